@@ -1,0 +1,4 @@
+#include "om/effects.h"
+
+int32_t WipeState = 0;
+win::RECT WipeRect{};

@@ -1,0 +1,9 @@
+#include "om/midi.h"
+
+MidiStateRecord MidiState;
+
+namespace omSound {
+
+void OnMidiNotify() {}
+
+}  // namespace omSound

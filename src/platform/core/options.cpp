@@ -1,0 +1,134 @@
+#include "plat/options.h"
+
+#include <cstdlib>
+
+namespace plat {
+namespace {
+
+Options Current;
+
+bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) return false;
+  value = std::stoll(text);
+  return value >= low && value <= high;
+}
+
+bool ParseDepth(const std::string& text, int32_t& bits) {
+  int64_t v = 0;
+  if (!ParseCount(text, 15, 32, v) || (v != 15 && v != 16 && v != 32)) return false;
+  bits = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  options = Options{};
+  if (const char* env = std::getenv("OM_DESKTOP_BITS"); env && *env && !ParseDepth(env, options.desktopBits)) {
+    error = "OM_DESKTOP_BITS must be 15, 16 or 32 (it is \"" + std::string(env) + "\")";
+    return ParseOutcome::Error;
+  }
+  std::string rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    int64_t n = 0;
+    if (arg == "--help" || arg == "-h") {
+      return ParseOutcome::Help;
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--no-sound") {
+      options.noSound = true;
+    } else if (arg == "--frames") {
+      if (!value(v)) return ParseOutcome::Error;
+      if (!ParseCount(v, 1, 0xFFFFFFFF, n)) {
+        error = "--frames needs a whole number of frames, 1 or more (got \"" + v + "\")";
+        return ParseOutcome::Error;
+      }
+      options.frames = static_cast<uint32_t>(n);
+    } else if (arg == "--script") {
+      if (!value(options.scriptFile)) return ParseOutcome::Error;
+    } else if (arg == "--capture") {
+      if (!value(v)) return ParseOutcome::Error;
+      const size_t colon = v.find(':');
+      if (colon == std::string::npos || !ParseCount(v.substr(0, colon), 1, 0xFFFFFFFF, n) || colon + 1 == v.size()) {
+        error = "--capture needs FRAME:FILE, for example 10:frame.bmp (got \"" + v + "\")";
+        return ParseOutcome::Error;
+      }
+      options.captures.push_back({static_cast<uint32_t>(n), v.substr(colon + 1)});
+    } else if (arg == "--desktop-bits") {
+      if (!value(v)) return ParseOutcome::Error;
+      if (!ParseDepth(v, options.desktopBits)) {
+        error = "--desktop-bits must be 15, 16 or 32 (got \"" + v + "\")";
+        return ParseOutcome::Error;
+      }
+    } else if (arg == "--scale") {
+      if (!value(v)) return ParseOutcome::Error;
+      if (!ParseCount(v, 1, 16, n)) {
+        error = "--scale must be a whole number from 1 to 16 (got \"" + v + "\")";
+        return ParseOutcome::Error;
+      }
+      options.scale = static_cast<int32_t>(n);
+    } else if (arg == "--audio-capture") {
+      if (!value(options.audioCapture)) return ParseOutcome::Error;
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) rest += (rest.empty() ? "" : " ") + std::string(argv[i]);
+    } else if (arg.starts_with("--")) {
+      error = "unknown option " + arg + " (see --help)";
+      return ParseOutcome::Error;
+    } else {
+      rest += (rest.empty() ? "" : " ") + arg;
+    }
+  }
+  options.commandLine = rest;
+  return ParseOutcome::Run;
+}
+
+std::string HelpText(const std::string& program) {
+  return "Usage: " + program + R"( [OPTIONS] [-- PROGRAM ARGUMENTS]
+
+Options:
+  --headless              run without a window (also chosen when no display can be opened)
+  --frames N              close the window after frame N, as a user would; exit 0
+  --script FILE           deliver scripted input (format below)
+  --capture FRAME:FILE    write the frame shown at FRAME as a 24-bit BMP (repeatable)
+  --desktop-bits 15|16|32 colour depth of the virtual desktop (default 16; env OM_DESKTOP_BITS)
+  --scale N               window scale, 1 to 16 (default: the largest that fits the screen)
+  --no-sound              run without a sound device
+  --audio-capture FILE    write everything played to FILE as a WAV file
+  -h, --help              show this text
+
+Arguments that are not options (and all after "--") are passed to the program.
+
+Script format (one event per line, frames counted 1, 2, 3 ... as they run;
+the events of line "N ..." arrive as window messages before frame N runs):
+  # comment
+  10 key down LEFT        # key names: LEFT RIGHT UP DOWN ESCAPE RETURN SPACE TAB BACK
+  12 key up LEFT          #   SHIFT CONTROL ALT F1..F12 A..Z 0..9 NUMPAD0..NUMPAD9
+  20 mouse move 320 240   # client coordinates
+  21 mouse down left      # left | right
+  22 mouse up left
+  23 mouse dblclick right
+  30 close                # the window's close button
+A malformed script stops the program before it starts (exit status 2).
+
+Environment:
+  OM_WINDOWS_DIR          the Windows directory (default ~/.config/om/windows)
+  OM_RUNTIME_DIR          where single-instance locks live (default $XDG_RUNTIME_DIR/om)
+
+Exit status: 0 after a normal shutdown, 2 for bad options or a bad script.
+)";
+}
+
+const Options& CurrentOptions() { return Current; }
+void SetCurrentOptions(const Options& options) { Current = options; }
+
+}  // namespace plat

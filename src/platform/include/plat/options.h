@@ -1,0 +1,36 @@
+// The launcher's options: the platform's own switches, taken before the rest of
+// the command line is handed to the program. Parsed in one place (ParseOptions).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct FrameCapture {
+  uint32_t frame = 0;
+  std::string file;  // host path
+};
+
+struct Options {
+  bool headless = false;           // --headless
+  uint32_t frames = 0;             // --frames N: close the window after frame N (0 = run on)
+  std::string scriptFile;          // --script FILE
+  std::vector<FrameCapture> captures;  // --capture FRAME:FILE (repeatable)
+  int32_t desktopBits = 16;        // --desktop-bits 15|16|32 (or OM_DESKTOP_BITS)
+  int32_t scale = 0;               // --scale N (0: largest integer scale that fits)
+  bool noSound = false;            // --no-sound
+  std::string audioCapture;        // --audio-capture FILE.wav
+  std::string commandLine;         // everything else, joined with spaces, as Windows passes it
+};
+
+enum class ParseOutcome { Run, Help, Error };
+
+// argv[0] is the program. On Error, `error` says what was wrong.
+ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+std::string HelpText(const std::string& program);
+
+// The options the platform was started with.
+const Options& CurrentOptions();
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+// Windows-style paths of the framework (backslashes, drive letters, any case)
+// mapped to host paths. The one place where that mapping lives.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// "C:\Data\Bmp\Block.BMP" -> "/data/bmp/block.bmp" style: the drive is dropped,
+// backslashes become slashes, CP932 becomes UTF-8, and each part that does not
+// exist with its exact name is matched without regard to case.
+std::string ToHostPath(std::string_view windowsPath);
+// A host path as the framework sees it: slashes become backslashes, UTF-8 becomes CP932.
+std::string ToWindowsPath(std::string_view hostPath);
+
+// Case-insensitive wildcard match ('*' any run, '?' one character) of CP932 names.
+bool MatchWildcard(std::string_view pattern, std::string_view name);
+
+}  // namespace plat

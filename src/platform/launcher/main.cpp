@@ -1,0 +1,38 @@
+// main(): the platform's options first, the rest to the program's WinMain.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plat/options.h"
+#include "plat/platform.h"
+#include "plat/text.h"
+#include "win/entry.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+int main(int argc, char** argv) {
+  plat::Options options;
+  std::string error;
+  const std::string program = argc > 0 ? argv[0] : "program";
+  switch (plat::ParseOptions(argc, argv, options, error)) {
+    case plat::ParseOutcome::Help:
+      std::fputs(plat::HelpText(program).c_str(), stdout);
+      return 0;
+    case plat::ParseOutcome::Error:
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+      return 2;
+    case plat::ParseOutcome::Run:
+      break;
+  }
+  if (!plat::Start(options, error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return 2;
+  }
+  // The program sees its command line in the ANSI code page, as on the original system.
+  const std::string ansi = plat::Utf8ToCp932(options.commandLine);
+  std::vector<char> commandLine(ansi.begin(), ansi.end());
+  commandLine.push_back('\0');
+  const int32_t result = WinMain(win::GetModuleHandleA(nullptr), nullptr, commandLine.data(), win::SW_SHOWNORMAL);
+  plat::Stop();
+  return result;
+}

@@ -1,0 +1,38 @@
+#include "shell/fixed_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "win/kernel.h"
+
+namespace fixedtext {
+
+size_t FitLength(std::string_view text, size_t limit) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t width = (win::IsDBCSLeadByte(static_cast<win::BYTE>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    if (i + width > limit) break;
+    i += width;
+  }
+  return i;
+}
+
+void CopyCut(std::span<char> buffer, std::string_view text) {
+  if (buffer.empty()) return;
+  const size_t n = FitLength(text, buffer.size() - 1);
+  std::memcpy(buffer.data(), text.data(), n);
+  buffer[n] = '\0';
+}
+
+void FormatCut(std::span<char> buffer, const char* format, va_list args) {
+  if (buffer.empty()) return;
+  const int written = std::vsnprintf(buffer.data(), buffer.size(), format ? format : "", args);
+  if (written < 0) {
+    buffer[0] = '\0';
+    return;
+  }
+  const size_t kept = std::strlen(buffer.data());
+  buffer[FitLength(std::string_view(buffer.data(), kept), kept)] = '\0';
+}
+
+}  // namespace fixedtext

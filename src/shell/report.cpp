@@ -1,0 +1,94 @@
+// Message boxes, the error report and the debug log.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "om/display.h"
+#include "om/shell.h"
+#include "om/sound.h"
+#include "shell/fixed_text.h"
+#include "win/crt.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr size_t BoxTextSize = 260;
+
+// Formats into the box buffer and appends "\r\n"; the text is cut so both fit.
+void FormatBoxText(char (&text)[BoxTextSize], const char* format, va_list args) {
+  fixedtext::FormatCut(std::span<char>(text, BoxTextSize - 2), format, args);
+  std::strcat(text, "\r\n");
+}
+
+int32_t ShowBox(const char* text, win::UINT type) {
+  if (ScreenState.DirectDrawObject) ScreenState.DirectDrawObject->FlipToGDISurface();
+  if (!AppState.CursorVisible) {
+    win::ShowCursor(win::TRUE);
+    AppState.CursorVisible = 1;
+  }
+  AppState.MessageBoxOpen = 1;
+  const int32_t answer = win::MessageBoxA(AppState.MainWindow, text, "メッセージ", type);
+  AppState.MessageBoxOpen = 0;
+  omSystem::ResetFrameClock();
+  return answer;
+}
+
+}  // namespace
+
+int32_t ReportError(const char* location, const char* message, int32_t) {
+  char text[BoxTextSize];
+  std::string_view parts[] = {location ? location : "", " : ", message ? message : ""};
+  size_t used = 0;
+  for (std::string_view part : parts) {
+    const size_t n = fixedtext::FitLength(part, BoxTextSize - 1 - used);
+    std::memcpy(text + used, part.data(), n);
+    used += n;
+  }
+  text[used] = '\0';
+  if (ScreenState.DirectDrawObject) ScreenState.DirectDrawObject->FlipToGDISurface();
+  omSound::Beep();
+  win::MessageBoxA(AppState.MainWindow, text, "エラー発生", win::MB_OK | win::MB_ICONEXCLAMATION | win::MB_SYSTEMMODAL);
+  AppState.ErrorFlag = 1;
+  return 0;
+}
+
+namespace omSystem {
+
+void Message(const char* format, ...) {
+  char text[BoxTextSize];
+  va_list args;
+  va_start(args, format);
+  FormatBoxText(text, format, args);
+  va_end(args);
+  ShowBox(text, win::MB_OK | win::MB_ICONEXCLAMATION | win::MB_SYSTEMMODAL);
+}
+
+int32_t Ask(const char* format, ...) {
+  char text[BoxTextSize];
+  va_list args;
+  va_start(args, format);
+  FormatBoxText(text, format, args);
+  va_end(args);
+  return ShowBox(text, win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES ? 1 : 0;
+}
+
+int32_t HasError() { return AppState.ErrorFlag; }
+
+int32_t ExitOnError() {
+  if (AppState.ErrorFlag == 1) Shutdown();
+  return AppState.ErrorFlag;
+}
+
+void DebugLog(const char* format, ...) {
+  std::FILE* file = win::fopen("DEBUG.TXT", "at");
+  if (!file) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(file, format ? format : "", args);
+  va_end(args);
+  std::fputs("\n", file);
+  std::fclose(file);
+}
+
+}  // namespace omSystem

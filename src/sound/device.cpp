@@ -1,0 +1,10 @@
+#include "om/sound.h"
+
+#include "win/user.h"
+
+namespace omSound {
+
+void Release() {}
+void Beep() { win::MessageBeep(0xFFFFFFFF); }
+
+}  // namespace omSound

@@ -1,0 +1,7 @@
+#include "om/text.h"
+
+namespace omDraw {
+
+void FreeFontDescriptor() {}
+
+}  // namespace omDraw
