@@ -11,6 +11,7 @@ extern MidiStateRecord MidiState;
 
 namespace omSound {
 
+void InitMidi();
 void OnMidiNotify();
 
 }  // namespace omSound

@@ -4,6 +4,7 @@
 
 namespace omDraw {
 
+void ListFonts();
 void FreeFontDescriptor();
 
 }  // namespace omDraw

@@ -4,6 +4,8 @@
 
 namespace omSound {
 
+int32_t Init() { return 0; }
+void ClearObjects() {}
 void Release() {}
 void Beep() { win::MessageBeep(0xFFFFFFFF); }
 

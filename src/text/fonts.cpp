@@ -2,6 +2,7 @@
 
 namespace omDraw {
 
+void ListFonts() {}
 void FreeFontDescriptor() {}
 
 }  // namespace omDraw
