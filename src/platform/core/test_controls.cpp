@@ -4,6 +4,7 @@
 #include "core/events.h"
 #include "core/internal.h"
 #include "core/instance_link.h"
+#include "core/script.h"
 #include "core/window_system.h"
 #include "plat/platform.h"
 
@@ -21,6 +22,18 @@ void Reset(uint32_t clockMs) {
 void SetClock(uint32_t ms) { clock::Set(ms); }
 void AdvanceClock(uint32_t ms) { clock::Advance(ms); }
 void SetAutoClock(bool on) { clock::SetAutoStep(on); }
+void SetFrameLimit(uint32_t frames) { frames::SetLimit(frames); }
+
+bool UseScript(const std::string& text, std::string* error) {
+  std::vector<script::Event> events;
+  std::string why;
+  if (!script::Parse(text, "script", events, why)) {
+    if (error) *error = why;
+    return false;
+  }
+  script::Use(std::move(events));
+  return true;
+}
 
 void PressKey(win::UINT vk, bool repeat) { events::Key(vk, true, repeat); }
 void ReleaseKey(win::UINT vk) { events::Key(vk, false, false); }

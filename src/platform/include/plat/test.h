@@ -17,6 +17,11 @@ void Reset(uint32_t clockMs = 0);
 void SetClock(uint32_t ms);
 void AdvanceClock(uint32_t ms);
 void SetAutoClock(bool on);
+// After frame N the window is closed as a user would close it (0: never), as --frames does.
+void SetFrameLimit(uint32_t frames);
+// Input delivered before frame N runs, as a --script file gives it ("N EVENT" lines).
+// Returns false (and the reason in `error`) when the script does not parse.
+bool UseScript(const std::string& script, std::string* error = nullptr);
 
 // Input, delivered as the window system would (queued messages, key table).
 void PressKey(win::UINT virtualKey, bool repeat = false);
