@@ -10,8 +10,9 @@ namespace fixedtext {
 size_t FitLength(std::string_view text, size_t limit) {
   size_t i = 0;
   while (i < text.size()) {
-    const size_t width = (win::IsDBCSLeadByte(static_cast<win::BYTE>(text[i])) && i + 1 < text.size()) ? 2 : 1;
-    if (i + width > limit) break;
+    // A lead byte without its second byte is a broken character: it is dropped too.
+    const size_t width = win::IsDBCSLeadByte(static_cast<win::BYTE>(text[i])) ? 2 : 1;
+    if (i + width > limit || i + width > text.size()) break;
     i += width;
   }
   return i;

@@ -16,18 +16,20 @@ namespace {
 constexpr size_t PathSize = 256;
 char DirectoryBuffer[PathSize];
 char RedirectName[PathSize];  // keeps its value between calls
+bool DirectoryCut = false;    // the last ExeDirectory text did not fit its buffer
 
-// The settings file's path: ExeDirectory(1) + name, cut to the path buffer.
+// The settings file's path, ExeDirectory(1) + name; empty when it does not fit
+// the path buffer, since a cut path would name some other file.
 std::string SettingsPath(const char* name) {
-  char path[PathSize];
-  fixedtext::CopyCut(path, std::string(ExeDirectory(1)) + (name ? name : ""));
+  std::string path = std::string(ExeDirectory(1)) + (name ? name : "");
+  if (DirectoryCut || path.size() >= PathSize) return {};
   return path;
 }
 
 }  // namespace
 
 const char* ExeDirectory(int32_t redirect) {
-  win::GetModuleFileNameA(AppState.Instance, DirectoryBuffer, PathSize);
+  DirectoryCut = win::GetModuleFileNameA(AppState.Instance, DirectoryBuffer, PathSize) >= PathSize - 1;
   size_t end = std::strlen(DirectoryBuffer);
   while (end > 0 && DirectoryBuffer[end - 1] != '\\') DirectoryBuffer[--end] = '\0';
   if (redirect && AppState.DataRoot[0]) {
@@ -39,7 +41,9 @@ const char* ExeDirectory(int32_t redirect) {
       }
       if (i == 0) break;
     }
-    fixedtext::CopyCut(DirectoryBuffer, std::string(AppState.DataRoot) + "\\" + RedirectName);
+    const std::string redirected = std::string(AppState.DataRoot) + "\\" + RedirectName;
+    DirectoryCut = DirectoryCut || redirected.size() >= PathSize;
+    fixedtext::CopyCut(DirectoryBuffer, redirected);
   }
   return DirectoryBuffer;
 }
@@ -71,7 +75,8 @@ void SaveNumber(const char* name, int32_t value) { SaveValue(name, value); }
 int32_t LoadNumber(const char* name) { return LoadValue(name); }
 
 int32_t SaveValue(const char* name, int32_t value) {
-  std::FILE* file = win::fopen(SettingsPath(name).c_str(), "wt");
+  const std::string path = SettingsPath(name);
+  std::FILE* file = path.empty() ? nullptr : win::fopen(path.c_str(), "wt");
   if (!file) return 0;
   std::fprintf(file, "%d", value);
   return std::fclose(file);
@@ -79,7 +84,8 @@ int32_t SaveValue(const char* name, int32_t value) {
 
 int32_t LoadValue(const char* name) {
   int32_t value = 0;  // a missing file or one without a number reads as 0
-  std::FILE* file = win::fopen(SettingsPath(name).c_str(), "rt");
+  const std::string path = SettingsPath(name);
+  std::FILE* file = path.empty() ? nullptr : win::fopen(path.c_str(), "rt");
   if (!file) return value;
   if (std::fscanf(file, "%d", &value) != 1) value = 0;
   std::fclose(file);
