@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "core/script.h"
+#include "plat/options.h"
+#include "win/user.h"
+
+namespace {
+
+plat::ParseOutcome Parse(std::vector<const char*> args, plat::Options& options, std::string& error) {
+  args.insert(args.begin(), "pilefall");
+  return plat::ParseOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+}  // namespace
+
+TEST(LauncherOptions, PlatformOptionsAreTakenAndTheRestIsTheCommandLine) {
+  plat::Options o;
+  std::string error;
+  ASSERT_EQ(Parse({"--headless", "stage2", "--frames", "120", "--capture", "10:a.bmp", "--capture", "20:b.bmp",
+                   "--desktop-bits", "32", "--scale", "3", "--no-sound", "--audio-capture", "out.wav", "-x", "--",
+                   "--headless"},
+                  o, error),
+            plat::ParseOutcome::Run)
+      << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 120u);
+  ASSERT_EQ(o.captures.size(), 2u);
+  EXPECT_EQ(o.captures[1].frame, 20u);
+  EXPECT_EQ(o.captures[1].file, "b.bmp");
+  EXPECT_EQ(o.desktopBits, 32);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_TRUE(o.noSound);
+  EXPECT_EQ(o.audioCapture, "out.wav");
+  EXPECT_EQ(o.commandLine, "stage2 -x --headless");
+}
+
+TEST(LauncherOptions, BadValuesAreRefusedWithAReason) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--frames"},        {"--frames", "0"},          {"--frames", "ten"},  {"--capture", "10"},
+      {"--capture", "x:f.bmp"}, {"--capture", "5:"},   {"--desktop-bits", "24"}, {"--scale", "0"},
+      {"--scale", "99"},   {"--bogus"},
+  };
+  for (const auto& args : bad) {
+    plat::Options o;
+    std::string error;
+    EXPECT_EQ(Parse(args, o, error), plat::ParseOutcome::Error) << args[0];
+    EXPECT_FALSE(error.empty());
+  }
+  plat::Options o;
+  std::string error;
+  EXPECT_EQ(Parse({"--help"}, o, error), plat::ParseOutcome::Help);
+  EXPECT_NE(plat::HelpText("pilefall").find("mouse dblclick right"), std::string::npos);
+}
+
+TEST(Scripts, ParseEveryKindOfEventInFrameThenFileOrder) {
+  std::vector<plat::script::Event> events;
+  std::string error;
+  ASSERT_TRUE(plat::script::Parse("# comment\n"
+                                  "12 key up LEFT\n"
+                                  "10 key down LEFT   # trailing comment\n"
+                                  "\n"
+                                  "10 key down F12\r\n"
+                                  "20 mouse move 320 240\n"
+                                  "21 mouse down left\n"
+                                  "22 mouse up right\n"
+                                  "23 mouse dblclick right\n"
+                                  "30 close\n",
+                                  "s.txt", events, error))
+      << error;
+  ASSERT_EQ(events.size(), 8u);
+  EXPECT_EQ(events[0].frame, 10u);
+  EXPECT_EQ(events[0].key, win::VK_LEFT);
+  EXPECT_EQ(events[1].key, win::VK_F12);
+  EXPECT_EQ(events[2].kind, plat::script::Kind::KeyUp);
+  EXPECT_EQ(events[3].x, 320);
+  EXPECT_EQ(events[5].button, 1);
+  EXPECT_EQ(events[6].kind, plat::script::Kind::MouseDoubleClick);
+  EXPECT_EQ(events[7].kind, plat::script::Kind::Close);
+}
+
+TEST(Scripts, KeyNamesCoverTheDocumentedSet) {
+  using plat::script::KeyFromName;
+  EXPECT_EQ(KeyFromName("A"), static_cast<uint32_t>('A'));
+  EXPECT_EQ(KeyFromName("9"), static_cast<uint32_t>('9'));
+  EXPECT_EQ(KeyFromName("F1"), win::VK_F1);
+  EXPECT_EQ(KeyFromName("NUMPAD7"), win::VK_NUMPAD0 + 7);
+  EXPECT_EQ(KeyFromName("ALT"), win::VK_MENU);
+  EXPECT_EQ(KeyFromName("ESCAPE"), win::VK_ESCAPE);
+  for (const char* bad : {"F13", "F0", "a", "LEFTY", "NUMPAD", ""}) EXPECT_EQ(KeyFromName(bad), 0u) << bad;
+}
+
+TEST(Scripts, AMalformedLineNamesTheFileLineAndReason) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"10 key down LEFT\nx key down LEFT\n", "s.txt:2: expected a frame number"},
+      {"0 close\n", "s.txt:1: expected a frame number"},
+      {"5 key press LEFT\n", "s.txt:1: expected \"key down NAME\""},
+      {"5 key down LEFTY\n", "s.txt:1: unknown key name \"LEFTY\""},
+      {"5 mouse move 1\n", "s.txt:1: expected \"mouse move X Y\""},
+      {"5 mouse down middle\n", "s.txt:1: expected the button"},
+      {"5 jump\n", "s.txt:1: unknown event \"jump\""},
+      {"5 close now\n", "s.txt:1: unexpected \"now\""},
+      {"5\n", "s.txt:1: missing event"},
+  };
+  for (const Case c : cases) {
+    std::vector<plat::script::Event> events;
+    std::string error;
+    EXPECT_FALSE(plat::script::Parse(c.text, "s.txt", events, error)) << c.text;
+    EXPECT_TRUE(error.starts_with(c.expected)) << error;
+  }
+}
