@@ -1,0 +1,21 @@
+# A real window under X: it opens with a 640x480 client area, a second start
+# brings it forward and exits, and Escape ends it.
+source "$(dirname "$0")/lib/common.sh"
+start_xvfb
+
+"$PILEFALL" --scale 1 >"$WORK/first.log" 2>&1 &
+first=$!
+id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/first.log")"
+geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$geometry" = "640x480" ] || fail "client area is $geometry, expected 640x480"
+
+timeout 20 "$PILEFALL" --scale 1 >"$WORK/second.log" 2>&1 || fail "the second start failed: $(cat "$WORK/second.log")"
+kill -0 "$first" 2>/dev/null || fail "the first instance ended when the second started"
+[ "$(xdotool search --onlyvisible --name '^Pilefall$' | wc -l)" = 1 ] || fail "two windows are open"
+
+xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Escape
+for _ in $(seq 200); do kill -0 "$first" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$first" 2>/dev/null && { kill "$first"; fail "Escape did not end the program"; }
+wait "$first"; expect_status 0 $? "the first instance after Escape"
+echo "ok"
