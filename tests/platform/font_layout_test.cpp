@@ -19,7 +19,7 @@ int32_t FakeMeasure(std::string_view text) {
   int32_t width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (plat::IsCp932LeadByte(static_cast<uint8_t>(text[i]))) {
-      if (i + 1 == text.size()) return 1000;
+      if (i + 1 == text.size()) return width + 1000;
       width += 12;
       ++i;
     } else {
