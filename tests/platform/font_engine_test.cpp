@@ -168,6 +168,33 @@ TEST(FontRender, GlyphsAreMonochromeAndCellsTileTheRun) {
   EXPECT_TRUE(font.Render(U"").pixels.empty());
 }
 
+TEST(FontRender, ClipLimitsTheMaskToTheTarget) {
+  const Font font = Font::Create(Record("標準ゴシック", 12));
+  const std::u32string text = plat::Cp932ToUtf32("atr第壱ポイント通過");
+  const auto whole = font.Render(text);
+  const win::RECT clip{20, 3, 40, 8};
+  const auto part = font.Render(text, &clip);
+  EXPECT_EQ(part.left, 20);
+  EXPECT_EQ(part.top, 3);
+  EXPECT_EQ(part.width, 20);
+  EXPECT_EQ(part.height, 5);
+  for (int32_t y = clip.top; y < clip.bottom; ++y) {
+    for (int32_t x = clip.left; x < clip.right; ++x) EXPECT_EQ(part.At(x, y), whole.At(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(part.cells, whole.cells);
+
+  // A huge font with a long run: only the visible corner is ever allocated.
+  const Font huge = Font::Create(Record("標準ゴシック", 5000));
+  const std::u32string run(2000, U'第');
+  const win::RECT screen{0, 0, 640, 480};
+  const auto visible = huge.Render(run, &screen);
+  EXPECT_LE(visible.width, 640);
+  EXPECT_LE(visible.height, 480);
+  EXPECT_EQ(visible.cells.size(), run.size());
+  const win::RECT away{-100, -100, -50, -50};
+  EXPECT_TRUE(huge.Render(run, &away).pixels.empty());
+}
+
 TEST(FontRender, BoldIsSynthesisedWiderAndHeavier) {
   const Font regular = Font::Create(Record("標準ゴシック", 12, win::FW_NORMAL));
   const Font bold = Font::Create(Record("標準ゴシック", 12, win::FW_BOLD));

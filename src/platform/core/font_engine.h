@@ -92,8 +92,10 @@ class Font {
   // does not change it.
   win::SIZE Measure(std::u32string_view text) const;
   // Lays the run out along the escapement and renders it in monochrome, with
-  // underline and strike-out when the record asks for them.
-  TextMask Render(std::u32string_view text) const;
+  // underline and strike-out when the record asks for them. With `clip`
+  // (relative to the reference point) only pixels inside it are produced, so
+  // the mask stays as small as the target; cells and advance are whole.
+  TextMask Render(std::u32string_view text, const win::RECT* clip = nullptr) const;
 
  private:
   win::LOGFONTA logFont_{};

@@ -358,7 +358,7 @@ win::SIZE Font::Measure(std::u32string_view text) const {
   return {width, instance_->GetMetrics().height};
 }
 
-TextMask Font::Render(std::u32string_view text) const {
+TextMask Font::Render(std::u32string_view text, const win::RECT* clip) const {
   TextMask mask;
   if (!instance_) return mask;
   Instance& in = *instance_;
@@ -416,6 +416,12 @@ TextMask Font::Render(std::u32string_view text) const {
       }
     }
   }
+  if (clip) {
+    box.left = std::max(box.left, clip->left);
+    box.top = std::max(box.top, clip->top);
+    box.right = std::min(box.right, clip->right);
+    box.bottom = std::min(box.bottom, clip->bottom);
+  }
   if (box.Empty()) return mask;
 
   mask.left = box.left;
@@ -432,6 +438,7 @@ TextMask Font::Render(std::u32string_view text) const {
   };
   for (const Placed& p : placed) {
     const Glyph& g = *p.glyph;
+    if (p.x >= box.right || p.y >= box.bottom || p.x + g.width <= box.left || p.y + g.rows <= box.top) continue;
     for (int32_t y = 0; y < g.rows; ++y) {
       for (int32_t x = 0; x < g.width; ++x) {
         if (g.bits[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)]) set(p.x + x, p.y + y);
