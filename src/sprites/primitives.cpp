@@ -140,18 +140,23 @@ int32_t SaveScreen(const char* name, int32_t width, int32_t height) {
   if (!s) return 0;
   win::DDSURFACEDESC desc;
   if (s->Lock(nullptr, &desc, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return 0;
-  // The region is kept inside the back buffer; rows past its edge would read beyond the memory.
+  // Pixels of the region beyond the back buffer are stored black instead of read past its memory.
   const int32_t w = std::min<int32_t>(width, static_cast<int32_t>(desc.dwWidth));
-  const int32_t h = std::min<int32_t>(height, static_cast<int32_t>(desc.dwHeight));
+  const int32_t h = static_cast<int32_t>(desc.dwHeight);
   const int32_t depth = omSystem::GetDisplayBits();
-  if ((depth == 16 || depth == 32) && w == width && h == height) {
+  if (depth == 16 || depth == 32) {
     const std::string path = std::string(ExeDirectory(0)) + (name ? name : "");
     if (std::FILE* f = win::fopen(path.c_str(), "wb")) {
       std::fwrite(head.data(), 1, head.size(), f);
       std::vector<uint8_t> row(rowBytes, 0);
       for (int32_t y = height - 1; y >= 0; --y) {
+        std::fill(row.begin(), row.end(), 0);
+        if (y >= h) {
+          std::fwrite(row.data(), 1, row.size(), f);
+          continue;
+        }
         const auto* line = static_cast<const uint8_t*>(desc.lpSurface) + static_cast<std::ptrdiff_t>(y) * desc.lPitch;
-        for (int32_t x = 0; x < width; ++x) {
+        for (int32_t x = 0; x < w; ++x) {
           uint8_t* out = &row[static_cast<size_t>(x) * 3];
           if (depth == 16) {
             uint16_t p;
