@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "core/clock.h"
+#include "core/ddraw_internal.h"
+#include "core/present.h"
 #include "core/internal.h"
 #include "core/script.h"
 #include "core/video_driver.h"
@@ -83,6 +85,9 @@ void Stop() {
   ResetCore();
   handles::Reset();
   joystick::Reset();
+  display::Reset();
+  present::Reset();
+  gdi::ResetObjects();
   State.video.reset();
   State.started = false;
 }

@@ -1,0 +1,92 @@
+// The SDL present: the picture goes to a streaming texture in its own pixel
+// format (no conversion on our side) and is drawn at an integer scale,
+// letterboxed in fullscreen. Losing the focus in fullscreen loses the surfaces.
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "core/ddraw_internal.h"
+#include "core/present.h"
+#include "sdl/sdl_window.h"
+
+namespace plat::present {
+namespace {
+
+struct Target {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  Uint32 textureFormat = 0;
+  int32_t textureW = 0, textureH = 0;
+  bool focused = true;
+  Uint64 lastBlank = 0;
+};
+Target T;
+
+Uint32 SdlFormat(const PixelFormat& f) {
+  if (f == Rgb555) return SDL_PIXELFORMAT_RGB555;
+  if (f == Xrgb8888) return SDL_PIXELFORMAT_RGB888;
+  return SDL_PIXELFORMAT_RGB565;
+}
+
+// The renderer belongs to the window: a new window means a new renderer and texture.
+bool Prepare(SDL_Window* window, const Frame& f) {
+  if (window != T.window || !SDL_GetRenderer(window)) {
+    T = Target{};
+    T.window = window;
+    T.renderer = SDL_GetRenderer(window);
+    if (!T.renderer) T.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!T.renderer) T.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!T.renderer) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  }
+  const Uint32 format = SdlFormat(f.format);
+  if (!T.texture || T.textureFormat != format || T.textureW != f.width || T.textureH != f.height) {
+    if (T.texture) SDL_DestroyTexture(T.texture);
+    T.texture = SDL_CreateTexture(T.renderer, format, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+    T.textureFormat = format;
+    T.textureW = f.width;
+    T.textureH = f.height;
+    if (T.texture) SDL_SetTextureScaleMode(T.texture, SDL_ScaleModeNearest);
+  }
+  return T.texture != nullptr;
+}
+
+}  // namespace
+
+void ShowSdl(const Frame& f) {
+  SDL_Window* window = sdl::MainWindow();
+  if (!window || !Prepare(window, f)) return;
+  const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  if (f.fullscreen && T.focused && !focused) display::LoseAll();
+  T.focused = focused;
+  SDL_UpdateTexture(T.texture, nullptr, f.pixels, f.pitch);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(T.renderer, &outW, &outH);
+  int32_t scale = sdl::WindowScale();
+  if (f.fullscreen || f.width * scale > outW || f.height * scale > outH)
+    scale = std::max(1, std::min(outW / std::max(1, f.width), outH / std::max(1, f.height)));
+  const SDL_Rect dest{(outW - f.width * scale) / 2, (outH - f.height * scale) / 2, f.width * scale, f.height * scale};
+  sdl::SetClientViewport(dest, scale);
+  SDL_SetRenderDrawColor(T.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(T.renderer);
+  SDL_RenderCopy(T.renderer, T.texture, nullptr, &dest);
+  SDL_RenderPresent(T.renderer);
+}
+
+// Sleeps to the display's next refresh boundary; the processor is not kept busy.
+void WaitSdlVerticalBlank() {
+  int hz = 60;
+  SDL_DisplayMode mode;
+  const int display = T.window ? SDL_GetWindowDisplayIndex(T.window) : 0;
+  if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 period = std::max<Uint64>(1, freq / static_cast<Uint64>(hz));
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const Uint64 next = (now / period + 1) * period;
+  const Uint64 ms = (next - now) * 1000 / freq;
+  if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+  T.lastBlank = next;
+}
+
+}  // namespace plat::present

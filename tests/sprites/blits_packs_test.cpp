@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "display/display_fixture.h"
+
+using displaytest::BoxTexts;
+using displaytest::DisplayTest;
+
+namespace {
+
+class Blits : public DisplayTest {
+ protected:
+  // A 30 × 30 object whose pixel (x, y) holds 0x0800 + x (never the black key).
+  int32_t Tile() {
+    const int32_t n = omDraw::CreateObject(30, 30, 2);
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 30; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, y, 0x0800u + x);
+    return n;
+  }
+};
+
+TEST_F(Blits, ClippingAtAllFourEdges) {
+  for (bool padded : {false, true}) {
+    Start(16, padded);
+    const int32_t t = Tile();
+    omDraw::ClearScreen();
+    EXPECT_EQ(omDraw::DrawKeyed(620, 10, t, 0, 0, 30, 30), win::DD_OK);
+    EXPECT_EQ(BackPixel(620, 10), 0x0800u);
+    EXPECT_EQ(BackPixel(639, 39), 0x0800u + 19);
+    EXPECT_EQ(omDraw::DrawKeyed(640, 10, t, 0, 0, 30, 30), win::DD_OK);  // empty rectangle
+    EXPECT_EQ(omDraw::DrawKeyed(700, 10, t, 0, 0, 30, 30), win::DD_OK);  // inverted: nothing called
+    EXPECT_EQ(omDraw::DrawKeyed(-10, 0, t, 0, 0, 30, 30), win::DD_OK);
+    EXPECT_EQ(BackPixel(0, 0), 0x0800u + 10);
+    EXPECT_EQ(BackPixel(19, 29), 0x0800u + 29);
+    EXPECT_EQ(BackPixel(20, 0), 0u);
+    EXPECT_EQ(omDraw::DrawOpaque(100, 470, t, 0, 0, 30, 30), win::DD_OK);
+    EXPECT_EQ(BackPixel(100, 479), 0x0800u);
+    EXPECT_EQ(omDraw::DrawOpaque(200, -25, t, 0, 0, 30, 30), win::DD_OK);
+    EXPECT_EQ(BackPixel(200, 4), 0x0800u);
+    EXPECT_EQ(BackPixel(200, 5), 0u);
+    // A smaller clip rectangle is honoured by the object-to-object blits too.
+    const int32_t d = omDraw::CreateObject(30, 30, 2);
+    omDraw::ClearObject(d);
+    omDraw::SetClipRect(5, 5, 10, 10);
+    EXPECT_EQ(omDraw::DrawOpaqueToObject(d, 0, 0, t, 0, 0, 30, 30), win::DD_OK);
+    EXPECT_EQ(SurfacePixel(DrawObjectTable[d].surface, 5, 5), 0x0805u);
+    EXPECT_EQ(SurfacePixel(DrawObjectTable[d].surface, 4, 5), 0u);
+    EXPECT_EQ(SurfacePixel(DrawObjectTable[d].surface, 10, 5), 0u);
+  }
+}
+
+TEST_F(Blits, FillsAndFrameRect) {
+  EXPECT_EQ(omDraw::FillScreenWhite(), win::DD_OK);
+  EXPECT_EQ(BackPixel(639, 479), 0xFFFFu);
+  EXPECT_EQ(omDraw::FrameRect(10, 10, 20, 20), win::DD_OK);
+  for (int32_t i = 10; i < 20; ++i) {
+    EXPECT_EQ(BackPixel(i, 10), 0u);
+    EXPECT_EQ(BackPixel(i, 19), 0u);
+    EXPECT_EQ(BackPixel(10, i), 0u);
+    EXPECT_EQ(BackPixel(19, i), 0u);
+  }
+  EXPECT_EQ(BackPixel(11, 11), 0xFFFFu);
+  EXPECT_EQ(BackPixel(20, 15), 0xFFFFu);
+  EXPECT_EQ(omDraw::FillRect(0, 0, 2, 1, 0x1234), win::DD_OK);
+  EXPECT_EQ(BackPixel(1, 0), 0x1234u);
+  EXPECT_EQ(omDraw::ClearRect(0, 0, 1, 1), win::DD_OK);
+  EXPECT_EQ(BackPixel(0, 0), 0u);
+  EXPECT_EQ(omDraw::FillRect(630, 0, 641, 10, 1), win::DDERR_INVALIDRECT);  // fills are not clipped
+  EXPECT_EQ(omDraw::ClearRect(-1, 0, 5, 5), win::DDERR_INVALIDRECT);
+}
+
+TEST_F(Blits, TintRectHalvesTowardsTheColour) {
+  omDraw::FillScreenWhite();
+  EXPECT_EQ(omDraw::TintRect(0, 0, 2, 1, 0), 1);
+  EXPECT_EQ(BackPixel(0, 0), 0x7BEFu);
+  EXPECT_EQ(BackPixel(2, 0), 0xFFFFu);
+  omDraw::ClearScreen();
+  EXPECT_EQ(omDraw::TintRect(0, 0, 1, 1, static_cast<uint16_t>(ScreenState.WhitePixel)), 1);
+  EXPECT_EQ(BackPixel(0, 0), 0x7BEFu);
+  omDraw::SetClipRect(100, 100, 200, 200);
+  EXPECT_EQ(omDraw::TintRect(300, 300, 400, 400, 0), 1);  // clipped away
+  plat::test::FailDisplayCall(plat::test::DisplayCall::Lock);
+  EXPECT_EQ(omDraw::TintRect(100, 100, 110, 110, 0), 0);
+}
+
+// Pack bytes: header, name, pixels.
+std::string PackEntry(uint16_t w, uint16_t h, const std::string& name, const std::vector<uint16_t>& px) {
+  std::string s;
+  s += static_cast<char>(w & 0xFF);
+  s += static_cast<char>(w >> 8);
+  s += static_cast<char>(h & 0xFF);
+  s += static_cast<char>(h >> 8);
+  s += name;
+  s += '\0';
+  for (uint16_t v : px) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  }
+  return s;
+}
+
+TEST_F(Blits, ConvertWritesTheExactPackBytes) {
+  Start(32);
+  Name("p");
+  std::filesystem::create_directories(folderHost_ + "/pics");
+  testgame::WriteFile(folderHost_ + "/pics/two.bmp", displaytest::Bmp24(2, 1, {0x000000, 0xFFFFFF}));
+  testgame::WriteFile(folderHost_ + "/pics/odd.bmp", displaytest::Bmp24(2, 1, {0x040207, 0x080000}));
+  EXPECT_EQ(omDraw::Convert(Name("p.pak").c_str(), (folder_ + "\\pics").c_str(), 1), 1);
+  const std::string bytes = testgame::ReadFile(Host("p.pak"));
+  const std::string two = PackEntry(2, 1, "TWO.BMP", {0x0000, 0x7FFF});
+  const std::string odd = PackEntry(2, 1, "ODD.BMP", {0x0001, 0x0400});
+  EXPECT_TRUE(bytes == two + odd || bytes == odd + two) << ::testing::PrintToString(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  EXPECT_EQ(two.substr(0, 4), std::string("\x02\x00\x01\x00", 4));
+  // Converting again with delete-first gives the same file, without it the file grows.
+  EXPECT_EQ(omDraw::Convert(Name("p.pak").c_str(), (folder_ + "\\pics").c_str(), 0), 1);
+  EXPECT_EQ(testgame::ReadFile(Host("p.pak")).size(), 2 * bytes.size());
+}
+
+TEST_F(Blits, ConvertRefusesASixteenBitDesktop) {
+  EXPECT_EQ(omDraw::Convert(Name("p.pak").c_str(), "", 1), 0);
+  EXPECT_EQ(BoxTexts().at(0), "omDraw::Convert : 画面をフルカラーにして下さい");
+  EXPECT_FALSE(std::filesystem::exists(Host("p.pak")));
+}
+
+TEST_F(Blits, LoadPackConvertsPixelsAndFindsUpperCasedNames) {
+  const std::string pack = PackEntry(1, 1, "skip.bmp", {0x1111}) + PackEntry(3, 1, "TITLE.BMP", {0x7FFF, 0x0001, 0}) +
+                           PackEntry(1, 1, "lower.bmp", {0});
+  testgame::WriteFile(Host("a.pak"), pack);
+  EXPECT_EQ(omDraw::LoadPack("title.bmp", 2), 0);
+  EXPECT_EQ(BoxTexts().at(0), "omDraw::LoadPack : パックファイル名が指定されていません");
+  omDraw::SetPackFile(Name("a.pak").c_str());
+  const int32_t n = omDraw::LoadPack("title.bmp", 2);
+  ASSERT_EQ(n, 4);
+  EXPECT_STREQ(DrawObjectTable[n].name, "TITLE.BMP");
+  EXPECT_EQ(DrawObjectTable[n].fromPack, 1);
+  EXPECT_EQ(DrawObjectTable[n].width, 3);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[n].surface, 0, 0), 0xFFDFu);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[n].surface, 1, 0), 0x0001u);
+  // Black is transparent, the near-black 0x0001 is drawn.
+  omDraw::FillScreenWhite();
+  omDraw::DrawKeyed(0, 0, n, 0, 0, 3, 1);
+  EXPECT_EQ(BackPixel(1, 0), 0x0001u);
+  EXPECT_EQ(BackPixel(2, 0), 0xFFFFu);
+  EXPECT_EQ(omDraw::LoadPack("lower.bmp", 2), 0);
+  EXPECT_EQ(BoxTexts().at(1), "omDraw::LoadPack : BMPファイルを読み込めません");
+  EXPECT_EQ(omDraw::SwapPack("TITLE.BMP", 7, 2), 7);
+  EXPECT_EQ(DrawObjectTable[5].name[0], '\0');
+  // Lost pack objects come back from the pack.
+  plat::test::LoseSurfaces();
+  omDraw::DrawKeyed(0, 0, 7, 0, 0, 3, 1);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[7].surface, 0, 0), 0xFFDFu);
+  EXPECT_EQ(DrawObjectTable[7].fromPack, 1);
+}
+
+TEST_F(Blits, PackEntriesThatClaimMoreThanTheFileHoldsFail) {
+  const std::string entry = PackEntry(100, 100, "BIG.BMP", {1, 2, 3});
+  std::string longName = PackEntry(1, 1, std::string(300, 'A'), {0}) + PackEntry(1, 1, "OK.BMP", {0x7C00});
+  testgame::WriteFile(Host("bad.pak"), entry);
+  testgame::WriteFile(Host("long.pak"), longName);
+  omDraw::SetPackFile(Name("bad.pak").c_str());
+  EXPECT_EQ(omDraw::LoadPack("big.bmp", 2), 0);
+  EXPECT_EQ(BoxTexts().at(0), "omDraw::LoadPack : BMPファイルを読み込めません");
+  EXPECT_EQ(DrawObjectTable[4].name[0], '\0');
+  omDraw::SetPackFile(Name("long.pak").c_str());
+  EXPECT_EQ(omDraw::LoadPack("ok.bmp", 2), 4);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[4].surface, 0, 0), 0xF800u);
+  omDraw::SetPackFile(std::string(300, 'x').c_str());
+  EXPECT_EQ(PackPath[0], '\0');
+}
+
+TEST_F(Blits, SaveScreenWritesTheExactBmp) {
+  struct Case {
+    int32_t bits, width;
+    uint8_t white;
+  };
+  for (const Case c : {Case{16, 640, 0xF8}, Case{16, 641, 0xF8}, Case{32, 3, 0xFF}}) {
+    Start(c.bits);
+    omDraw::FillScreenWhite();
+    omDraw::FillRect(0, 1, 1, 2, 0);  // row 1, column 0 black
+    ASSERT_EQ(omDraw::SaveScreen(Name("s.bmp").c_str(), c.width, 2), 1);
+    const std::string f = testgame::ReadFile(Host("s.bmp"));
+    const uint32_t row = (static_cast<uint32_t>(c.width) * 3 + 3) / 4 * 4;
+    ASSERT_EQ(f.size(), 58 + row * 2);
+    auto u32 = [&](size_t at) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(f[at])) | static_cast<uint8_t>(f[at + 1]) << 8 |
+             static_cast<uint8_t>(f[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(f[at + 3])) << 24;
+    };
+    EXPECT_EQ(f.substr(0, 2), "BM");
+    EXPECT_EQ(u32(2), f.size());
+    EXPECT_EQ(u32(10), 58u);
+    EXPECT_EQ(u32(14), 40u);
+    EXPECT_EQ(u32(18), static_cast<uint32_t>(c.width));
+    EXPECT_EQ(u32(22), 2u);
+    EXPECT_EQ(u32(26), 1u | (24u << 16));
+    EXPECT_EQ(u32(34), row * 2);
+    EXPECT_EQ(u32(38), 2834u);
+    EXPECT_EQ(u32(42), 2834u);
+    EXPECT_EQ(u32(54), 0u);
+    // First stored row is the bottom row: its first pixel is black.
+    EXPECT_EQ(f.substr(58, 3), std::string(3, '\0'));
+    EXPECT_EQ(static_cast<uint8_t>(f[61]), c.white);
+    EXPECT_EQ(static_cast<uint8_t>(f[58 + row]), c.white);
+    if (c.width == 641) {
+      EXPECT_EQ(f[58 + row - 1], '\0');
+    }
+  }
+  EXPECT_EQ(std::string(921658, 'x').size(), 58u + 1920u * 480u);
+}
+
+TEST_F(Blits, GrabScreenCopiesIntoTheScreenObject) {
+  omDraw::FillRect(10, 10, 20, 20, 0x5555);
+  EXPECT_EQ(omDraw::GrabScreen(1, 10, 10, 20, 20), win::DD_OK);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[1].surface, 0, 0), 0x5555u);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[1].surface, 9, 9), 0x5555u);
+}
+
+}  // namespace
