@@ -139,7 +139,9 @@ TEST_F(SystemQueries, ColourDepthCheckShutsDownWhenFullscreenIsRefusedOrNotOffer
     EXPECT_EQ(omSystem::CheckColorDepth(c.settings), c.result) << c.settings << c.answer;
     EXPECT_EQ(plat::test::MessageBoxes().size(), c.boxes);
     EXPECT_EQ(AppState.ShutdownDone, c.result ? 0 : 1);
-    if (c.boxes == 2 && c.settings[0] == '*') EXPECT_EQ(plat::test::MessageBoxes()[1].text, "フルスクリーンに切り換えますか？\r\n");
+    if (c.boxes == 2 && c.settings[0] == '*') {
+      EXPECT_EQ(plat::test::MessageBoxes()[1].text, "フルスクリーンに切り換えますか？\r\n");
+    }
   }
 }
 
