@@ -7,19 +7,8 @@
 
 namespace win {
 
-using HFONT = HGDIOBJ;
-
 // Called once per installed family; return 0 to stop the enumeration.
 using FONTENUMPROCA = int32_t (*)(const LOGFONTA* font, const void* metrics, DWORD fontType, LPARAM data);
-constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
-
-constexpr UINT DT_LEFT = 0x0000;
-constexpr UINT DT_CENTER = 0x0001;
-constexpr UINT DT_RIGHT = 0x0002;
-constexpr UINT DT_WORDBREAK = 0x0010;
-constexpr UINT DT_SINGLELINE = 0x0020;
-constexpr UINT DT_CALCRECT = 0x0400;
-constexpr UINT DT_NOPREFIX = 0x0800;
 
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 int32_t EnumFontFamiliesExA(HDC dc, const LOGFONTA* filter, FONTENUMPROCA proc, LPARAM data, DWORD flags);
