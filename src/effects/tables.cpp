@@ -19,7 +19,8 @@ uint8_t NoiseTable[NoiseTableSize];
 void BuildEffectTables() {
   for (int32_t i = 0; i < SineTableSize; ++i)
     SineTable[i] = static_cast<int32_t>(std::trunc(std::sin(2.0 * std::numbers::pi * i / 360.0) * 360.0));
-  if (omSystem::GetDisplayBits() != 16) return;
+  // A 5-5-5 desktop is a 16-bit display too.
+  if (const int32_t bits = omSystem::GetDisplayBits(); bits != 16 && bits != 15) return;
 
   const ScreenStateRecord& s = ScreenState;
   for (PixelSplit& p : PixelSplitTable) p = {};

@@ -143,7 +143,8 @@ int32_t SaveScreen(const char* name, int32_t width, int32_t height) {
   // Pixels of the region beyond the back buffer are stored black instead of read past its memory.
   const int32_t w = std::min<int32_t>(width, static_cast<int32_t>(desc.dwWidth));
   const int32_t h = static_cast<int32_t>(desc.dwHeight);
-  const int32_t depth = omSystem::GetDisplayBits();
+  const int32_t reported = omSystem::GetDisplayBits();
+  const int32_t depth = reported == 15 ? 16 : reported;
   if (depth == 16 || depth == 32) {
     const std::string path = std::string(ExeDirectory(0)) + (name ? name : "");
     if (std::FILE* f = win::fopen(path.c_str(), "wb")) {

@@ -44,6 +44,11 @@ inline void OpenWindow() {
   const win::DWORD style = ScreenState.Fullscreen ? win::WS_POPUP : win::WS_CAPTION | win::WS_SYSMENU;
   AppState.MainWindow = win::CreateWindowExA(0, "DEFAULT", "Pilefall", style, 100, 50, 646, 505, nullptr, nullptr,
                                              nullptr, nullptr);
+  // What WM_MOVE tells the shell: the client area's screen position.
+  win::POINT origin{};
+  win::ClientToScreen(AppState.MainWindow, &origin);
+  AppState.WindowX = origin.x;
+  AppState.WindowY = origin.y;
 }
 
 // 24-bit bottom-up BMP of `pixels` (0x00RRGGBB, top row first).

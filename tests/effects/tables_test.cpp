@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "display/display_fixture.h"
+#include "effects/effect_frame.h"
+
+using displaytest::DisplayTest;
+
+namespace {
+
+class EffectTables : public DisplayTest {};
+
+TEST_F(EffectTables, ValuesOnA565Display) {
+  EXPECT_EQ(SineTable[0], 0);
+  EXPECT_EQ(SineTable[1], 6);
+  EXPECT_EQ(SineTable[45], 254);
+  EXPECT_EQ(SineTable[90], 360);
+  EXPECT_EQ(SineTable[270], -360);
+  EXPECT_EQ(GreyTable[93], 31);
+  EXPECT_EQ(GreyTable[4], 1);
+  const PixelSplit w = PixelSplitTable[0xFFFF];
+  EXPECT_EQ(w.red, 31);
+  EXPECT_EQ(w.green, 31);
+  EXPECT_EQ(w.blue, 31);
+  EXPECT_EQ(PixelSplitTable[0x07E0].green, 31);
+  for (int32_t q = 0; q < 3; ++q)
+    for (int32_t i = 0; i < 32768; ++i) {
+      const uint16_t shift = q == 0 ? 11 : q == 1 ? 6 : 0;
+      ASSERT_LE(AddTable[q * 32768 + i] >> shift, 31);
+      ASSERT_EQ(AddTable[q * 32768 + i] & ~(31u << shift), 0u);
+    }
+  for (int32_t j = 0; j < 32; ++j)
+    for (int32_t l = 0; l < 32; ++l) EXPECT_EQ(FadeTable[0 * 32768 + 0 * 1024 + j * 32 + l] >> 11, j);
+  EXPECT_EQ(SubTable[1 * 1024 + 10 * 32 + 3], 7 << 6);
+  EXPECT_EQ(SubTable[2 * 1024 + 3 * 32 + 10], 0);
+  for (uint8_t n : NoiseTable) ASSERT_LT(n, 3);
+}
+
+TEST_F(EffectTables, ValuesOnA555Display) {
+  Start(15);
+  EXPECT_EQ(PixelSplitTable[0x7FFF].green, 31);
+  EXPECT_EQ(PixelSplitTable[0x8000].red, 0);
+  EXPECT_EQ(SubTable[1 * 1024 + 31 * 32], 31 << 5);
+}
+
+TEST_F(EffectTables, FrameClipsLocksAndSkipsBlack) {
+  const int32_t n = omDraw::CreateObject(4, 1, 2);
+  for (int32_t x = 0; x < 4; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, 0, x == 1 ? 0 : 0x1000u + x);
+  omDraw::FillScreenWhite();
+  auto copy = [](uint16_t s, uint16_t& d) { d = s; };
+  EXPECT_EQ(effects::RunEffect(-1, 0, n, 0, 0, 4, 1, copy), 1);
+  EXPECT_EQ(BackPixel(0, 0), 0xFFFFu);   // source column 1 is black: untouched
+  EXPECT_EQ(BackPixel(1, 0), 0x1002u);
+  const int32_t locks = plat::test::LockCount(true);
+  EXPECT_EQ(effects::RunEffect(641, 0, n, 0, 0, 4, 1, copy), 1);  // negative width: nothing locked
+  EXPECT_EQ(plat::test::LockCount(true), locks);
+  EXPECT_EQ(effects::RunEffect(640, 0, n, 0, 0, 4, 1, copy), 1);  // width 0: both locked and unlocked
+  EXPECT_EQ(plat::test::LockCount(true), locks + 2);
+  plat::test::FailDisplayCall(plat::test::DisplayCall::Lock, 1);
+  EXPECT_EQ(effects::RunEffect(0, 0, n, 0, 0, 4, 1, copy), 0);
+  EXPECT_EQ(effects::RunEffect(0, 0, n, 0, 0, 4, 1, copy), 1);  // the source was unlocked again
+}
+
+}  // namespace
