@@ -1,8 +1,107 @@
+// The font list and the shared font description.
+#include <cstring>
+
+#include "om/display.h"
+#include "om/sprites.h"
 #include "om/text.h"
+#include "shell/fixed_text.h"
+#include "win/gdi_text.h"
+
+namespace {
+win::LOGFONTA FontDescriptorRecord;
+}
+
+win::LOGFONTA* FontDescriptor = nullptr;
+int32_t CurrentFontHeight = 0;
+FontListEntry FontList[FontListSize];
+int32_t FontListCount = 0;
+TextContextRecord TextContext;
+int32_t TextBoxDrawNow = 0;
+
+namespace {
+
+int32_t ListFont(const win::LOGFONTA* font, const void*, win::DWORD, win::LPARAM) {
+  if (FontListCount >= FontListSize) return 0;
+  FontListEntry& entry = FontList[FontListCount];
+  fixedtext::CopyCut(std::span<char>(entry.faceName, 32), font->lfFaceName);
+  entry.characterSet = font->lfCharSet;
+  entry.kind = font->lfCharSet == 128 ? 1 : font->lfCharSet == 2 ? 3 : 2;
+  ++FontListCount;
+  return 1;
+}
+
+// Writes the fields of a font request into the description (all but the face name).
+void Describe(int32_t height, int32_t angle, int32_t weight, uint8_t italic, uint8_t underline) {
+  FontDescriptor->lfHeight = height;
+  CurrentFontHeight = height;
+  FontDescriptor->lfWidth = 0;
+  FontDescriptor->lfEscapement = angle * 10;
+  FontDescriptor->lfWeight = weight == 0 ? 400 : weight == 1 ? 700 : 0;
+  FontDescriptor->lfItalic = italic;
+  FontDescriptor->lfUnderline = underline;
+}
+
+// Makes the font from the description and selects it into the back buffer's context.
+void SelectDescribedFont() {
+  TextContext.font = win::CreateFontIndirectA(FontDescriptor);
+  TextContext.dc = nullptr;
+  if (!ScreenState.BackBuffer || ScreenState.BackBuffer->GetDC(&TextContext.dc) != 0) TextContext.dc = nullptr;
+  TextContext.previousFont = TextContext.dc ? win::SelectObject(TextContext.dc, TextContext.font) : nullptr;
+}
+
+}  // namespace
 
 namespace omDraw {
 
-void ListFonts() {}
-void FreeFontDescriptor() {}
+void ListFonts() {
+  FontDescriptorRecord = win::LOGFONTA{};
+  FontDescriptor = &FontDescriptorRecord;
+  for (FontListEntry& entry : FontList) entry = FontListEntry{};
+  win::HDC dc = omDraw::BeginGdi();
+  FontListCount = 0;
+  win::LOGFONTA all{};
+  all.lfCharSet = win::DEFAULT_CHARSET;
+  win::EnumFontFamiliesExA(dc, &all, ListFont, 0, 0);
+  omDraw::EndGdi();
+  TextBoxDrawNow = 1;
+}
+
+void FreeFontDescriptor() { FontDescriptor = nullptr; }
+
+void SelectFont(int32_t face, int32_t height, int32_t angle, int32_t weight, uint8_t italic, uint8_t underline) {
+  if (!FontDescriptor) return;
+  if (face == 0) fixedtext::CopyCut(FontDescriptor->lfFaceName, "標準明朝");
+  else if (face == 1) fixedtext::CopyCut(FontDescriptor->lfFaceName, "標準ゴシック");
+  Describe(height, angle, weight, italic, underline);
+  FontDescriptor->lfCharSet = 128;
+  SelectDescribedFont();
+}
+
+void SelectFontByName(const char* faceName, int32_t height, int32_t angle, int32_t weight, uint8_t italic,
+                      uint8_t underline) {
+  if (!FontDescriptor) return;
+  const char* name = faceName ? faceName : "";
+  // A name longer than the 31 characters of the field is cut there.
+  fixedtext::CopyCut(FontDescriptor->lfFaceName, name);
+  Describe(height, angle, weight, italic, underline);
+  FontDescriptor->lfCharSet = 128;
+  for (const FontListEntry& entry : FontList) {
+    if (entry.kind != -1 && std::strcmp(entry.faceName, name) == 0) {
+      FontDescriptor->lfCharSet = entry.characterSet;
+      break;
+    }
+  }
+  SelectDescribedFont();
+}
+
+void ReleaseFont() {
+  if (TextContext.dc) {
+    win::SelectObject(TextContext.dc, TextContext.previousFont);
+    if (ScreenState.BackBuffer) ScreenState.BackBuffer->ReleaseDC(TextContext.dc);
+  }
+  if (TextContext.font) win::DeleteObject(TextContext.font);
+  TextContext.dc = nullptr;
+  TextContext.font = TextContext.previousFont = nullptr;
+}
 
 }  // namespace omDraw

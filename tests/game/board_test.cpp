@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "om/om.h"
+#include "plat/test.h"
+
+using namespace pilefall;
+
+namespace {
+
+class Game : public testing::Test {
+ protected:
+  void SetUp() override {
+    plat::test::Reset(1000);
+    omSystem::InitState();
+    TransitionState = TransitionStateRecord{};
+    ResetBoard();
+    FrameState.FrameSeconds = 1.0f / 60;
+  }
+  // Rows drawn as text, row 0 first; '.' empty, '#' a block (walls left out).
+  static std::vector<std::string> Picture() {
+    std::vector<std::string> rows;
+    for (int32_t r = 0; r <= 11; ++r) {
+      std::string row;
+      for (int32_t c = 1; c <= 8; ++c) row += Board[c][r] ? '#' : '.';
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static void Place(const std::vector<std::string>& rows) {
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t c = 0; c < rows[r].size(); ++c) Board[c + 1][r] = rows[r][c] == '#' ? 1 : 0;
+  }
+  // Runs frames of the piece until it lands; returns the frames it took.
+  static int32_t FallUntilLanded(int32_t limit = 2000) {
+    SpawnPiece();
+    for (int32_t n = 1; n <= limit; ++n) {
+      UpdatePiece();
+      if (!Piece.Active) return n;
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
+TEST_F(Game, TheFirstPieceLandsOnTheFloorInRowElevenColumnsTwoAndThree) {
+  EXPECT_EQ(SpawnPiece(), 1);
+  EXPECT_EQ(SpawnPiece(), 0) << "one piece at a time";
+  int32_t rowAtLanding = -99;
+  for (int32_t n = 0; n < 2000 && Piece.Active; ++n) {
+    UpdatePiece();
+    rowAtLanding = Piece.Row;
+  }
+  EXPECT_EQ(rowAtLanding, 10);
+  EXPECT_EQ(Board[2][11], 5);
+  EXPECT_EQ(Board[3][11], 2);
+  EXPECT_EQ(Picture()[11], ".##.....");
+}
+
+TEST_F(Game, AFrameMovesTheDroppedFractionAway) {
+  SpawnPiece();
+  for (int i = 0; i < 10; ++i) UpdatePiece();
+  EXPECT_EQ(Piece.PixelY, 10) << "100 px/s at 60 frames/s is one whole pixel a frame";
+}
+
+TEST_F(Game, SidewaysMovesTakeOneColumnPerPressAndStopAtTheWalls) {
+  SpawnPiece();
+  plat::test::PressKey(win::VK_LEFT);
+  UpdatePiece();
+  EXPECT_EQ(Piece.Column, 0);
+  for (int i = 0; i < 5; ++i) UpdatePiece();
+  EXPECT_EQ(Piece.Column, 0) << "a held key moves once";
+  plat::test::ReleaseKey(win::VK_LEFT);
+  UpdatePiece();
+  plat::test::PressKey(win::VK_LEFT);
+  UpdatePiece();
+  EXPECT_EQ(Piece.Column, 0) << "the wall stops it";
+  plat::test::ReleaseKey(win::VK_LEFT);
+  for (int press = 0; press < 10; ++press) {
+    plat::test::PressKey(win::VK_RIGHT);
+    UpdatePiece();
+    plat::test::ReleaseKey(win::VK_RIGHT);
+    UpdatePiece();
+  }
+  EXPECT_EQ(Piece.Column, 6);
+  EXPECT_EQ(Piece.PixelX, 180) << "drawn one frame late, then caught up";
+}
+
+TEST_F(Game, HoldingDownDoublesTheSpeedFromTheSecondFrameOfTheHold) {
+  SpawnPiece();
+  plat::test::PressKey(win::VK_DOWN);
+  UpdatePiece();
+  EXPECT_EQ(Piece.Speed, 100.0f);
+  UpdatePiece();
+  EXPECT_EQ(Piece.Speed, 200.0f);
+  plat::test::ReleaseKey(win::VK_DOWN);
+  UpdatePiece();
+  EXPECT_EQ(Piece.Speed, 200.0f) << "the release frame leaves it";
+  UpdatePiece();
+  EXPECT_EQ(Piece.Speed, 100.0f);
+
+  ResetBoard();
+  const int32_t normal = FallUntilLanded();
+  ResetBoard();
+  plat::test::PressKey(win::VK_DOWN);
+  const int32_t fast = FallUntilLanded();
+  EXPECT_LT(fast, normal * 6 / 10);
+}
+
+TEST_F(Game, EveryBlockOfALandedPieceIsWrittenEvenWhenOnlyOneIsSupported) {
+  Board[2][11] = 7;  // a step under the left block only
+  FallUntilLanded();
+  EXPECT_EQ(Board[2][10], 5);
+  EXPECT_EQ(Board[3][10], 2) << "the unsupported block stays where it stopped";
+}
+
+TEST_F(Game, RemovalRulesAndTheirLimits) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;
+  };
+  const std::string empty = "........";
+  auto board = [&](std::vector<std::string> bottom) {
+    std::vector<std::string> rows(12 - bottom.size(), empty);
+    rows.insert(rows.end(), bottom.begin(), bottom.end());
+    return rows;
+  };
+  const Case cases[] = {
+      {"three on the floor stay", board({"..###..."}), board({"..###..."})},
+      {"three in row 10 over empty cells vanish", board({"..###...", "........"}), board({"........", "........"})},
+      {"a vertical three vanishes", board({"...#....", "...#....", "...#...."}), board({"........", "........", "........"})},
+      {"a vertical pair on the floor stays", board({"...#....", "...#...."}), board({"...#....", "...#...."})},
+      {"corner left", board({"..##....", "...#....", "........"}), board({"........", "........", "........"})},
+      {"corner right", board({"...##...", "...#....", "........"}), board({"........", "........", "........"})},
+      {"column 1 goes as the outer cell of a three", board({"###.....", "........"}), board({"........", "........"})},
+      {"column 1 alone in a column stays", board({"#.......", "#.......", "#......."}), board({"#.......", "#.......", "#......."})},
+  };
+  for (const Case& c : cases) {
+    ResetBoard();
+    Place(c.before);
+    RemoveMatches();
+    EXPECT_EQ(Picture(), c.after) << c.name;
+  }
+  for (int32_t r = 0; r < Rows; ++r) {
+    EXPECT_EQ(Board[0][r], 99);
+    EXPECT_EQ(Board[9][r], 99);
+  }
+  for (int32_t c = 0; c < Columns; ++c) EXPECT_EQ(Board[c][12], 99) << "the floor is never removed";
+}
+
+TEST_F(Game, CellsAboveTheBoardReadFreeAndAFullBoardEmptiesForTheNextPiece) {
+  EXPECT_EQ(Cell(3, -1), 0);
+  EXPECT_EQ(Cell(0, 5), 99);
+  // A stack up to row 0 under the columns a new piece enters.
+  for (int32_t r = 0; r <= 11; ++r) Board[2][r] = Board[3][r] = 1;
+  Board[7][11] = 4;
+  SpawnPiece();
+  for (int32_t c = 1; c <= 8; ++c)
+    for (int32_t r = 0; r <= 11; ++r) EXPECT_EQ(Board[c][r], 0) << c << "," << r;
+  EXPECT_EQ(Piece.Active, 1);
+}
+
+TEST_F(Game, ALandingAboveTheBoardWritesNothingThere) {
+  for (int32_t r = 0; r <= 11; ++r) Board[2][r] = 1;
+  SpawnPiece();
+  UpdatePiece();  // PixelY 1, Row -1: the cell below the left block (row 0) is taken
+  EXPECT_EQ(Piece.Active, 0);
+  for (int32_t c = 1; c <= 8; ++c) EXPECT_EQ(Board[c][0], c == 2 ? 1 : 0);
+}
