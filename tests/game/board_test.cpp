@@ -164,10 +164,14 @@ TEST_F(Game, CellsAboveTheBoardReadFreeAndAFullBoardEmptiesForTheNextPiece) {
   EXPECT_EQ(Piece.Active, 1);
 }
 
-TEST_F(Game, ALandingAboveTheBoardWritesNothingThere) {
-  for (int32_t r = 0; r <= 11; ++r) Board[2][r] = 1;
+TEST_F(Game, ALandingAtTheTopWritesRowZeroAndTheNextPieceFindsTheBoardEmptied) {
+  for (int32_t r = 1; r <= 11; ++r) Board[2][r] = 1;
   SpawnPiece();
-  UpdatePiece();  // PixelY 1, Row -1: the cell below the left block (row 0) is taken
+  UpdatePiece();  // PixelY 1, Row -1: the left block's cell below (row 1) is taken at once
   EXPECT_EQ(Piece.Active, 0);
-  for (int32_t c = 1; c <= 8; ++c) EXPECT_EQ(Board[c][0], c == 2 ? 1 : 0);
+  EXPECT_EQ(Board[2][0], 5);
+  EXPECT_EQ(Board[3][0], 2);
+  EXPECT_EQ(SpawnPiece(), 1);
+  for (int32_t c = 1; c <= 8; ++c)
+    for (int32_t r = 0; r <= 11; ++r) ASSERT_EQ(Board[c][r], 0) << c << "," << r;
 }

@@ -98,7 +98,13 @@ class SdlVideo final : public VideoDriver {
     if (spec.popup) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Centre the scaled window where the program centred its client area.
     const int32_t x = spec.client.left + w / 2 - w * scale_ / 2, y = spec.client.top + h / 2 - h * scale_ / 2;
-    window_ = SDL_CreateWindow(spec.titleUtf8.c_str(), std::max(0, x), std::max(0, y), w * scale_, h * scale_, flags);
+    // Made ready for an accelerated renderer at once: otherwise creating the
+    // renderer later replaces the window with a new one (a new id for the
+    // window system, a moment without a window).
+    window_ = SDL_CreateWindow(spec.titleUtf8.c_str(), std::max(0, x), std::max(0, y), w * scale_, h * scale_,
+                               flags | SDL_WINDOW_OPENGL);
+    if (!window_)
+      window_ = SDL_CreateWindow(spec.titleUtf8.c_str(), std::max(0, x), std::max(0, y), w * scale_, h * scale_, flags);
     if (!window_) {
       std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
       return false;
@@ -133,8 +139,10 @@ class SdlVideo final : public VideoDriver {
   }
   void Raise() override {
     if (!window_) return;
-    SDL_RestoreWindow(window_);
-    SDL_ShowWindow(window_);
+    // Only what is needed: restoring or showing a mapped window remaps it on some window systems.
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    if (flags & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
   void MoveClientTo(int32_t x, int32_t y) override {
