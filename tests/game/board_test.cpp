@@ -68,6 +68,15 @@ TEST_F(Game, AFrameMovesTheDroppedFractionAway) {
 }
 
 TEST_F(Game, SidewaysMovesTakeOneColumnPerPressAndStopAtTheWalls) {
+  // A press is a poll that finds the key down after one that found it up and
+  // one before that found it up too (down again right after a release reads held).
+  auto press = [](win::UINT key) {
+    plat::test::PressKey(key);
+    UpdatePiece();
+    plat::test::ReleaseKey(key);
+    UpdatePiece();
+    UpdatePiece();
+  };
   SpawnPiece();
   plat::test::PressKey(win::VK_LEFT);
   UpdatePiece();
@@ -76,17 +85,11 @@ TEST_F(Game, SidewaysMovesTakeOneColumnPerPressAndStopAtTheWalls) {
   EXPECT_EQ(Piece.Column, 0) << "a held key moves once";
   plat::test::ReleaseKey(win::VK_LEFT);
   UpdatePiece();
-  plat::test::PressKey(win::VK_LEFT);
   UpdatePiece();
+  press(win::VK_LEFT);
   EXPECT_EQ(Piece.Column, 0) << "the wall stops it";
-  plat::test::ReleaseKey(win::VK_LEFT);
-  for (int press = 0; press < 10; ++press) {
-    plat::test::PressKey(win::VK_RIGHT);
-    UpdatePiece();
-    plat::test::ReleaseKey(win::VK_RIGHT);
-    UpdatePiece();
-  }
-  EXPECT_EQ(Piece.Column, 6);
+  for (int i = 0; i < 10; ++i) press(win::VK_RIGHT);
+  EXPECT_EQ(Piece.Column, 6) << "the right wall stops it";
   EXPECT_EQ(Piece.PixelX, 180) << "drawn one frame late, then caught up";
 }
 
