@@ -1,0 +1,45 @@
+# Pilefall in a real window under X: the arrow key moves the falling piece and
+# a screenshot shows it landed where the key sent it.
+source "$(dirname "$0")/lib/common.sh"
+start_xvfb
+CONVERT=/usr/bin/convert
+BLOCKS="$BUILD_DIR/src/game/bmp/block.bmp"
+
+# The colour of one pixel of an image, as "r,g,b".
+pixel() { "$CONVERT" "$1" -crop "1x1+$2+$3" -depth 8 txt:- | awk 'NR==2 {gsub(/[()]/, "", $2); print $2}'; }
+near() {  # "r,g,b" "r,g,b": every channel within 12
+  awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, ","); split(b, y, ",");
+    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > 12) exit 1 } }'
+}
+
+"$PILEFALL" --scale 1 >"$WORK/game.log" 2>&1 &
+game=$!
+id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
+xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+# Held for a few frames: the game polls the key once a frame, so a press and
+# release between two frames would not be seen (as on the original system).
+xdotool keydown Left
+sleep 0.25
+xdotool keyup Left
+# Board cell (c, 11) is drawn at client (170 + 30c, 450); compare the middle of each cell with the tile's middle.
+cell() { pixel "$WORK/screen.png" $((170 + 30 * $1 + 15)) $((450 + 15)); }
+tile() { pixel "$BLOCKS" $((30 * $1 + 15)) 15; }
+# The piece moves a whole pixel a frame at most, so when it lands depends on the
+# frame rate: look until the floor row shows blocks (the next piece lands on
+# them several seconds later).
+landed=""
+for _ in $(seq 60); do
+  sleep 0.5
+  xwd -silent -id "$id" | "$CONVERT" xwd:- "$WORK/screen.png" 2>/dev/null || continue  # the window's own pixels
+  if near "$(cell 1)" "$(tile 5)" || near "$(cell 2)" "$(tile 5)"; then landed=yes; break; fi
+done
+xdotool key --clearmodifiers Escape
+for _ in $(seq 200); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$game" 2>/dev/null && { kill "$game"; fail "Escape did not end the game"; }
+wait "$game"; expect_status 0 $? "the game after Escape"
+
+[ -n "$landed" ] || fail "no piece landed within 30 s"
+near "$(cell 1)" "$(tile 5)" || fail "column 1 does not show the left block: $(cell 1) vs $(tile 5)"
+near "$(cell 2)" "$(tile 2)" || fail "column 2 does not show the right block: $(cell 2) vs $(tile 2)"
+near "$(cell 3)" "$(tile 2)" && fail "column 3 shows a block: the key did not move the piece"
+echo "ok"
