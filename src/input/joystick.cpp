@@ -1,6 +1,7 @@
 // Two joysticks through the platform's joystick positions: raw buttons and
 // position, button edges and hold ramps, directions and analog axes.
 #include <cmath>
+#include <initializer_list>
 
 #include "om/display.h"
 #include "om/input.h"
@@ -82,6 +83,20 @@ void MoveAxis(float& a, int32_t d, float speed) {
   }
 }
 
+// Reads the buttons once and gives each of the four outputs `value(index, pressed)`,
+// or 0 for all four (state untouched) when the joystick is unreadable.
+template <typename Value>
+void ForEachButton(int32_t j, std::initializer_list<int32_t*> outs, Value value) {
+  win::DWORD buttons = 0;
+  const bool ok = ReadButtons(j, buttons);
+  int32_t i = 0;
+  for (int32_t* out : outs) {
+    const int32_t v = ok ? value(i, Pressed(buttons, i + 1)) : 0;
+    if (out) *out = v;
+    ++i;
+  }
+}
+
 }  // namespace
 
 namespace omSystem {
@@ -143,26 +158,15 @@ KeyState JoyButtonEdge(int32_t j, int32_t button) {
 }
 
 void JoyButtons(int32_t j, int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4) {
-  win::DWORD buttons = 0;
-  const bool ok = ReadButtons(j, buttons);
-  int32_t* out[] = {b1, b2, b3, b4};
-  for (int32_t i = 0; i < 4; ++i)
-    if (out[i]) *out[i] = ok && Pressed(buttons, i + 1) ? 1 : 0;
+  ForEachButton(j, {b1, b2, b3, b4}, [](int32_t, bool pressed) { return pressed ? 1 : 0; });
 }
 
 void JoyButtonEdges(int32_t j, KeyState* b1, KeyState* b2, KeyState* b3, KeyState* b4) {
-  win::DWORD buttons = 0;
-  const bool ok = ReadButtons(j, buttons);
-  KeyState* out[] = {b1, b2, b3, b4};
-  for (int32_t i = 0; i < 4; ++i) {
-    KeyState value = 0;
-    if (ok) {
-      KeyState& edge = JoystickState[j].Edge[i];
-      edge = NextEdge(edge, Pressed(buttons, i + 1));
-      value = edge;
-    }
-    if (out[i]) *out[i] = value;
-  }
+  ForEachButton(j, {b1, b2, b3, b4}, [j](int32_t i, bool pressed) {
+    KeyState& edge = JoystickState[j].Edge[i];
+    edge = NextEdge(edge, pressed);
+    return edge;
+  });
 }
 
 int32_t JoyButtonRamp(int32_t j, int32_t button) {
@@ -172,17 +176,10 @@ int32_t JoyButtonRamp(int32_t j, int32_t button) {
 }
 
 void JoyButtonRamps(int32_t j, int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4) {
-  win::DWORD buttons = 0;
-  const bool ok = ReadButtons(j, buttons);
-  int32_t* out[] = {b1, b2, b3, b4};
-  for (int32_t i = 0; i < 4; ++i) {
-    int32_t value = 0;
-    if (ok) {
-      UpdateRamp(JoystickState[j], i, Pressed(buttons, i + 1));
-      value = static_cast<int32_t>(JoystickState[j].Ramp[i]);
-    }
-    if (out[i]) *out[i] = value;
-  }
+  ForEachButton(j, {b1, b2, b3, b4}, [j](int32_t i, bool pressed) {
+    UpdateRamp(JoystickState[j], i, pressed);
+    return static_cast<int32_t>(JoystickState[j].Ramp[i]);
+  });
 }
 
 void JoyDirection(int32_t j, int32_t* dx, int32_t* dy) {

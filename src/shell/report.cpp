@@ -21,7 +21,10 @@ void FormatBoxText(char (&text)[BoxTextSize], const char* format, va_list args) 
   std::strcat(text, "\r\n");
 }
 
-int32_t ShowBox(const char* text, win::UINT type) {
+// The steps of both shell boxes: formatted text, the box shown over the game, the clock reset after.
+int32_t ShowBox(const char* format, va_list args, win::UINT type) {
+  char text[BoxTextSize];
+  FormatBoxText(text, format, args);
   if (ScreenState.DirectDrawObject) ScreenState.DirectDrawObject->FlipToGDISurface();
   if (!AppState.CursorVisible) {
     win::ShowCursor(win::TRUE);
@@ -56,21 +59,18 @@ int32_t ReportError(const char* location, const char* message, int32_t) {
 namespace omSystem {
 
 void Message(const char* format, ...) {
-  char text[BoxTextSize];
   va_list args;
   va_start(args, format);
-  FormatBoxText(text, format, args);
+  ShowBox(format, args, win::MB_OK | win::MB_ICONEXCLAMATION | win::MB_SYSTEMMODAL);
   va_end(args);
-  ShowBox(text, win::MB_OK | win::MB_ICONEXCLAMATION | win::MB_SYSTEMMODAL);
 }
 
 int32_t Ask(const char* format, ...) {
-  char text[BoxTextSize];
   va_list args;
   va_start(args, format);
-  FormatBoxText(text, format, args);
+  const int32_t answer = ShowBox(format, args, win::MB_YESNO | win::MB_ICONQUESTION);
   va_end(args);
-  return ShowBox(text, win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES ? 1 : 0;
+  return answer == win::IDYES ? 1 : 0;
 }
 
 int32_t HasError() { return AppState.ErrorFlag; }
