@@ -25,16 +25,12 @@ TEST(WindowProc, SysKeyModeZeroSwallowsAltF4AndTheMenuKeys) {
 
 TEST(WindowProc, SysKeyModeOneLetsAltF4CloseTheWindow) {
   FreshGame();
-  uint32_t lastKey = 0;
   const auto frames = RunFrames(10, {{1, [] { omSystem::SetSysKeyMode(1); }},
-                                     {2,
-                                      [] {
+                                     {2, [] {
                                         PressKey(win::VK_MENU);
                                         PressKey(win::VK_F4);
-                                      }},
-                                     {3, [&] { lastKey = InputState.LastKey; }}});
-  EXPECT_EQ(frames.size(), 2u);
-  (void)lastKey;
+                                      }}});
+  EXPECT_EQ(frames.size(), 2u) << "Alt+F4 reaches the system, which closes the window";
 }
 
 TEST(WindowProc, SysKeyModesOneAndTwoTreatTheAltKeyDifferently) {

@@ -43,7 +43,6 @@ namespace plat::queue {
 
 void Post(const win::MSG& msg);
 void Reset();
-// Messages taken out of the queue by PeekMessage before a frame ran.
 bool Empty();
 
 }  // namespace plat::queue
