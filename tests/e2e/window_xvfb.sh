@@ -11,6 +11,7 @@ geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w 
 
 timeout 20 "$PILEFALL" --scale 1 >"$WORK/second.log" 2>&1 || fail "the second start failed: $(cat "$WORK/second.log")"
 kill -0 "$first" 2>/dev/null || fail "the first instance ended when the second started"
+grep -q "already running" "$WORK/second.log" || fail "the second start did not say why it ended: $(cat "$WORK/second.log")"
 [ "$(xdotool search --onlyvisible --name '^Pilefall$' | wc -l)" = 1 ] || fail "not exactly one window: $(xwininfo -root -tree | grep Pilefall); first alive: $(kill -0 $first && echo yes); log: $(cat $WORK/first.log)"
 
 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true

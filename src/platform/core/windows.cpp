@@ -1,5 +1,6 @@
 // Window classes and windows. The process has one host window (the first
 // top-level window); dialog windows are records the message loop can tell apart.
+#include <cstdio>
 #include <cstring>
 
 #include "core/events.h"
@@ -223,7 +224,13 @@ HWND FindWindowA(const char* className, const char* title) {
 
 BOOL SetForegroundWindow(HWND window) {
   if (!IsAlive(window)) return FALSE;
-  if (!window->remoteLink.empty()) return plat::link::SendRaise(window->remoteLink) ? TRUE : FALSE;
+  if (!window->remoteLink.empty()) {
+    if (!plat::link::SendRaise(window->remoteLink)) return FALSE;
+    // The program ends quietly after this; say why on the terminal.
+    std::fprintf(stderr, "note: \"%s\" is already running; its window was brought to the front\n",
+                 plat::Cp932ToUtf8(window->title).c_str());
+    return TRUE;
+  }
   if (window->isMain) {
     plat::Video().Raise();
     CountRaise();
