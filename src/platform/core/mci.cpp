@@ -9,3 +9,8 @@ MCIERROR mciSendStringA(const char*, char* reply, UINT replySize, HWND) {
 }
 
 }  // namespace win
+
+namespace plat::mci {
+void Poll() {}
+void Reset() {}
+}  // namespace plat::mci

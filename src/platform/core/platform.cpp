@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/audio.h"
 #include "core/clock.h"
 #include "core/internal.h"
 #include "core/script.h"
@@ -42,6 +43,7 @@ void ResetCore() {
   beep::Reset();
   ime::Reset();
   script::Use({});
+  audio::Reset();
 }
 
 }  // namespace
