@@ -74,6 +74,7 @@ class Mixer {
   void AddSource(Source* source);
   void RemoveSource(Source* source);
   void SetCapture(CaptureSink* sink);
+  void SetTap(CaptureSink* sink);  // a second listener (test recording)
 
   // Mixes `frames` frames at `rate`; `out` (may be empty) receives them in
   // `format`. The caller holds Mutex().
@@ -85,6 +86,7 @@ class Mixer {
   std::vector<Voice*> voices_;
   std::vector<Source*> sources_;
   CaptureSink* capture_ = nullptr;
+  CaptureSink* tap_ = nullptr;
   std::vector<int32_t> mix_;
   std::vector<int16_t> clipped_;
 };

@@ -127,6 +127,11 @@ void Mixer::SetCapture(CaptureSink* sink) {
   capture_ = sink;
 }
 
+void Mixer::SetTap(CaptureSink* sink) {
+  std::lock_guard lock(mutex_);
+  tap_ = sink;
+}
+
 void Mixer::MixBlock(uint32_t frames, uint32_t rate) {
   std::fill_n(mix_.begin(), 2 * frames, 0);
   for (Voice* v : voices_)
@@ -143,6 +148,7 @@ void Mixer::RenderLocked(std::span<uint8_t> out, uint32_t frames, const PcmForma
     const uint32_t n = std::min(frames, BlockFrames);
     MixBlock(n, format.rate);
     if (capture_) capture_->Put(std::span<const int16_t>(clipped_.data(), 2 * n), format.rate);
+    if (tap_) tap_->Put(std::span<const int16_t>(clipped_.data(), 2 * n), format.rate);
     if (!out.empty()) {
       uint8_t* dst = out.data() + written;
       for (uint32_t i = 0; i < n; ++i) {

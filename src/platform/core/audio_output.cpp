@@ -107,6 +107,7 @@ void Reset() {
   mci::Reset();
   dsound::Reset();
   CloseDriver(o);
+  o.mixer.SetTap(nullptr);
   o.users = 0;
   o.format = PcmFormat{};
   capture::Finish();
