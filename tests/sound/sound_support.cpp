@@ -86,3 +86,41 @@ int32_t Peak(std::span<const int16_t> stereo, int channel) {
 }
 
 }  // namespace soundtest
+
+namespace soundtest {
+
+namespace {
+void Vlq(std::string& s, uint32_t v) {
+  char bytes[5];
+  int n = 0;
+  bytes[n++] = static_cast<char>(v & 0x7F);
+  while (v >>= 7) bytes[n++] = static_cast<char>(0x80 | (v & 0x7F));
+  while (n) s.push_back(bytes[--n]);
+}
+}  // namespace
+
+std::string MakeSmf(std::span<const uint8_t> notes, uint32_t noteTicks, uint32_t tailTicks) {
+  std::string track;
+  Vlq(track, 0);
+  track += std::string("\xC0\x00", 2);  // program 0 on channel 0
+  for (uint8_t note : notes) {
+    Vlq(track, 0);
+    track += '\x90';
+    track += static_cast<char>(note);
+    track += '\x70';
+    Vlq(track, noteTicks);
+    track += '\x80';
+    track += static_cast<char>(note);
+    track += '\x40';
+  }
+  Vlq(track, tailTicks);
+  track += std::string("\xFF\x2F\x00", 3);
+  std::string s = "MThd";
+  s += std::string("\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 10);
+  s += "MTrk";
+  const uint32_t n = static_cast<uint32_t>(track.size());
+  for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>(n >> (8 * i)));
+  return s + track;
+}
+
+}  // namespace soundtest

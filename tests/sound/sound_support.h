@@ -41,3 +41,12 @@ void StartSound(uint32_t clockMs = 0);
 int32_t Peak(std::span<const int16_t> stereo, int channel);
 
 }  // namespace soundtest
+
+namespace soundtest {
+
+// A format 0 Standard MIDI File at 480 ticks per quarter and 120 bpm (1 tick =
+// 1/960 s): piano notes of `noteTicks` each, one after the other, then
+// End-of-Track `tailTicks` after the last note-off.
+std::string MakeSmf(std::span<const uint8_t> notes, uint32_t noteTicks, uint32_t tailTicks);
+
+}  // namespace soundtest
