@@ -181,6 +181,7 @@ bool EnsureSynth(std::string& why) {
   }
   fluid_settings_setnum(s.settings.get(), "synth.sample-rate", SynthRate);
   fluid_settings_setint(s.settings.get(), "synth.cpu-cores", 1);
+  fluid_settings_setnum(s.settings.get(), "synth.gain", 0.6);  // the default 0.2 is too quiet beside effects
   fluid_settings_setint(s.settings.get(), "synth.threadsafe-api", 0);  // our mixer lock serialises the calls
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(s.settings.get()));
   if (!synth || fluid_synth_sfload(synth.get(), font.c_str(), 1) == FLUID_FAILED) {
