@@ -147,8 +147,8 @@ TEST_F(Mci, FluidSynthIsHeardAndStopSilencesAtOnce) {
   plat::test::AdvanceClock(100);
   const std::vector<int16_t> after = plat::test::TakeRecordedAudio();
   ASSERT_GE(after.size(), 2u * 4000);
-  // Reverb may ring for a moment; the notes themselves end at once.
-  EXPECT_LT(soundtest::Peak(std::span(after).subspan(after.size() - 2 * 2000), 0), 50);
+  EXPECT_EQ(soundtest::Peak(after, 0), 0);
+  EXPECT_EQ(soundtest::Peak(after, 1), 0);
   plat::test::RecordAudio(false);
 }
 

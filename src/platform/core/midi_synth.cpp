@@ -51,7 +51,13 @@ class Sequencer final : public audio::Source {
           n = static_cast<uint32_t>(std::clamp<uint64_t>(untilFrames, 1, frames - done));
         }
       }
-      Synthesize(mix.subspan(2 * done, 2 * n), n, rate);
+      if (audible_) {
+        Synthesize(mix.subspan(2 * done, 2 * n), n, rate);
+      } else {
+        // Stopped: the synthesizer runs on (its reverb dies away) but is not heard.
+        std::fill_n(discard_, 2 * n, 0);
+        Synthesize(std::span(discard_, 2 * n), n, rate);
+      }
       if (playing_) played_ += n;
       done += n;
     }
@@ -61,6 +67,7 @@ class Sequencer final : public audio::Source {
   std::shared_ptr<const Song> song_;
   size_t next_ = 0;
   bool playing_ = false;
+  bool audible_ = true;
   uint64_t baseUs_ = 0;
   uint64_t played_ = 0;  // frames at rate_ since baseUs_
   uint32_t rate_ = SynthRate;
@@ -132,6 +139,7 @@ class Sequencer final : public audio::Source {
   }
 
   static constexpr uint32_t Block = 256;
+  int32_t discard_[2 * audio::Mixer::BlockFrames] = {};
   int16_t block_[2 * Block] = {};
   uint32_t pending_ = 0, filled_ = 0;
   double phase_ = 1.0;
@@ -201,6 +209,7 @@ void Load(std::shared_ptr<const Song> song) {
     fluid_synth_system_reset(s.synth.get());
     s.sequencer.song_ = std::move(song);
     s.sequencer.playing_ = false;
+    s.sequencer.audible_ = true;
     s.sequencer.Seek(0);
     s.sequencer.ended_ = false;
   }
@@ -231,6 +240,7 @@ void Play() {
   if (!s.sequencer.song_) return;
   s.sequencer.ended_ = false;
   s.sequencer.playing_ = true;
+  s.sequencer.audible_ = true;
 }
 
 void Stop() {
@@ -238,6 +248,7 @@ void Stop() {
   audio::Sync();
   std::lock_guard lock(audio::TheMixer().Mutex());
   s.sequencer.playing_ = false;
+  s.sequencer.audible_ = false;
   if (s.synth) fluid_synth_all_sounds_off(s.synth.get(), -1);
 }
 
