@@ -1,5 +1,6 @@
 #include "core/midi_synth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@ namespace plat::midi {
 namespace {
 
 constexpr uint32_t SynthRate = 44100;
+void LimitOpenMpThreads();
 constexpr const char* DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr const char* FallbackSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
@@ -29,6 +31,7 @@ class Sequencer final : public audio::Source {
   // Everything below runs with the mixer locked.
   void Render(std::span<int32_t> mix, uint32_t frames, uint32_t rate) override {
     if (!song_) return;
+    LimitOpenMpThreads();
     if (rate != rate_) {
       baseUs_ = CurrentUs();
       played_ = 0;
@@ -157,6 +160,19 @@ Synth& State() {
   return state;
 }
 
+// The library's OpenMP worker threads spin beside the one that renders and
+// double the cost. The runtime read OMP_NUM_THREADS when it was loaded, before
+// main, so each thread that calls into the synthesizer limits itself (unless
+// the user chose a number).
+bool UserChoseThreads = false;
+void LimitOpenMpThreads() {
+  thread_local bool limited = false;
+  if (limited || UserChoseThreads) return;
+  limited = true;
+  using SetThreads = void (*)(int);
+  if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0;
@@ -177,8 +193,9 @@ bool EnsureSynth(std::string& why) {
     why = "no SoundFont at " + font + " (set OM_SOUNDFONT)";
     return false;
   }
-  // The library's worker threads spin unless limited; they must be limited before it starts them.
-  setenv("OMP_NUM_THREADS", "1", 0);
+  UserChoseThreads = std::getenv("OMP_NUM_THREADS") != nullptr;
+  setenv("OMP_NUM_THREADS", "1", 0);  // for programs this one starts
+  LimitOpenMpThreads();
   fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
