@@ -7,6 +7,8 @@
 //       Left/Right pan  Up/Down volume  PageUp/PageDown frequency  Home reset
 //       L stream on/off  P pause the stream  T music on/off  B beep  Esc quit
 // Without keys (or --headless) a short demonstration plays by itself.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -105,9 +107,15 @@ std::vector<int16_t> Drone() {
   return out;
 }
 
+// Written aside and renamed, so another soundtoy starting at the same time never reads half a file.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f << bytes;
+  const std::filesystem::path aside = path.string() + ".part" + std::to_string(::getpid());
+  {
+    std::ofstream f(aside, std::ios::binary);
+    f << bytes;
+  }
+  std::error_code ec;
+  std::filesystem::rename(aside, path, ec);
 }
 
 // The sounds are written next to the executable, where the framework looks for them.

@@ -3,6 +3,7 @@
 set -eu
 build=$1
 out=$(mktemp -d)
+export OM_RUNTIME_DIR="$out/run"  # its own single-instance lock
 trap 'rm -rf "$out"' EXIT
 "$build/examples/soundtoy/soundtoy" --headless --frames 240 --audio-capture "$out/cap.wav" > "$out/log" 2>&1
 grep -q "sound on" "$out/log"

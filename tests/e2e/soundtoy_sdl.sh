@@ -4,6 +4,7 @@ set -eu
 build=$1
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "skipped: no Xvfb or xdotool"; exit 0; }
 out=$(mktemp -d)
+export OM_RUNTIME_DIR="$out/run"  # its own single-instance lock
 display=""
 for n in $(seq 71 99); do
   if [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
