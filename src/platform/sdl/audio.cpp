@@ -2,6 +2,8 @@
 // blocks of about 10 ms.
 #include <SDL.h>
 
+#include <cstring>
+
 #include "core/audio.h"
 
 namespace plat::audio {
@@ -64,8 +66,11 @@ class SdlDriver final : public Driver {
     auto* self = static_cast<SdlDriver*>(user);
     const uint32_t align = self->format_.BlockAlign();
     const uint32_t frames = static_cast<uint32_t>(length) / align;
+    const size_t used = static_cast<size_t>(frames) * align;
+    // Bytes past the last whole frame (SDL does not ask for them) stay silent.
+    std::memset(stream + used, self->format_.bits == 8 ? 0x80 : 0, static_cast<size_t>(length) - used);
     std::lock_guard lock(self->mixer_->Mutex());
-    self->mixer_->RenderLocked(std::span<uint8_t>(stream, static_cast<size_t>(length)), frames, self->format_);
+    self->mixer_->RenderLocked(std::span<uint8_t>(stream, used), frames, self->format_);
   }
 
   PcmFormat format_;
