@@ -54,6 +54,13 @@ uint32_t NowMs() {
   return static_cast<uint32_t>(Virtual.micros / 1000u);
 }
 
+uint64_t PeekMicros() {
+  if (Virtual.on) return Virtual.micros;
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 void Set(uint32_t ms) {
   MoveTo(static_cast<uint64_t>(ms) * 1000u);
 }

@@ -8,6 +8,8 @@ namespace plat::clock {
 void UseVirtual(bool on, uint32_t startMs = 0);
 bool IsVirtual();
 uint32_t NowMs();  // what timeGetTime returns
+// Microseconds on the same clock, read without counting as a busy wait (audio cursors).
+uint64_t PeekMicros();
 
 // Virtual clock controls (no effect on the host clock).
 void Set(uint32_t ms);

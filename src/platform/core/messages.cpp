@@ -3,6 +3,7 @@
 // begins: scripted input, the frame limit and the headless clock step live there.
 #include <deque>
 
+#include "core/audio.h"
 #include "core/clock.h"
 #include "core/events.h"
 #include "core/instance_link.h"
@@ -112,6 +113,7 @@ namespace {
 
 void PumpHost() {
   plat::Video().PollEvents();
+  plat::audio::Pump();
   for (int raises = plat::link::Poll(); raises > 0; --raises) {
     if (HWND main = plat::windows::Main()) SetForegroundWindow(main);
   }

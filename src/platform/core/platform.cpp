@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/audio.h"
 #include "core/clock.h"
 #include "core/ddraw_internal.h"
 #include "core/present.h"
@@ -44,6 +45,7 @@ void ResetCore() {
   beep::Reset();
   ime::Reset();
   script::Use({});
+  audio::Reset();
 }
 
 }  // namespace

@@ -76,4 +76,10 @@ void SetJoystickButton(int32_t id, int32_t button, bool down);  // button 0..3
 // Lock files and the instance link live here (tests give each run its own).
 void SetLockDirectory(const std::string& hostDirectory);
 
+// Audio: while recording, the mixed output (16-bit stereo frames at the
+// output's rate) is kept; the null device renders as the virtual clock moves.
+void RecordAudio(bool on);
+std::vector<int16_t> TakeRecordedAudio();
+uint32_t AudioRate();  // the output's current rate
+
 }  // namespace plat::test

@@ -1,0 +1,33 @@
+// Test recording of the mixed output.
+#include "core/audio.h"
+#include "plat/test.h"
+
+namespace plat::test {
+namespace {
+
+class Recorder final : public audio::CaptureSink {
+ public:
+  void Put(std::span<const int16_t> stereo, uint32_t) override { samples.insert(samples.end(), stereo.begin(), stereo.end()); }
+  std::vector<int16_t> samples;
+};
+Recorder Recording;
+
+}  // namespace
+
+void RecordAudio(bool on) {
+  audio::Sync();
+  audio::TheMixer().SetTap(on ? &Recording : nullptr);
+  if (!on) Recording.samples.clear();
+}
+
+std::vector<int16_t> TakeRecordedAudio() {
+  audio::Sync();
+  std::lock_guard lock(audio::TheMixer().Mutex());
+  std::vector<int16_t> out;
+  out.swap(Recording.samples);
+  return out;
+}
+
+uint32_t AudioRate() { return audio::Format().rate; }
+
+}  // namespace plat::test

@@ -1,0 +1,149 @@
+// The Standard MIDI File reader on the third-party corpus and on damage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "platform/core/midi_file.h"
+#include "sound/sound_support.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+plat::midi::Song ParseOk(const std::vector<uint8_t>& bytes) {
+  plat::midi::Song song;
+  std::string why;
+  EXPECT_TRUE(plat::midi::Parse(bytes, song, why)) << why;
+  return song;
+}
+
+struct Expect {
+  bool loads;
+  uint16_t tracks;
+  uint32_t notes;
+  double seconds;  // the end of the last track
+};
+
+// Lengths come from the files' own tempo maps (and their End-of-Track deltas).
+const std::map<std::string, Expect> Corpus = {
+    {"jazz-soft/test-c-major-scale.mid", {true, 1, 8, 4.0}},
+    {"jazz-soft/test-2-tracks-type-1.mid", {true, 2, 16, 4.5}},
+    {"jazz-soft/test-2-tracks-type-2.mid", {true, 2, 16, 9.0}},  // one pattern after the other
+    {"jazz-soft/test-2-tracks-type-0.mid", {true, 2, 16, 4.5}},
+    {"jazz-soft/test-empty.mid", {true, 1, 0, 0.0}},
+    {"jazz-soft/test-track-length.mid", {true, 1, 1, 1.5}},
+    {"jazz-soft/test-karaoke-kar.mid", {true, 3, 29, 10.6}},  // 90 bpm
+    {"jazz-soft/test-multichannel-chords-1.mid", {true, 3, 24, 4.0}},
+    {"jazz-soft/test-all-gm-sounds.mid", {true, 1, 512, 352.0}},
+    {"jazz-soft/test-sysex-7e-09-01-gm1-enable.mid", {true, 1, 0, 0.5}},
+    {"jazz-soft/test-smpte-offset.mid", {true, 1, 8, 4.0}},
+    {"jazz-soft/test-vlq-4-byte.mid", {true, 1, 8, 4.0}},
+    {"jazz-soft/test-non-midi-track.mid", {true, 1, 8, 4.0}},
+    {"jazz-soft/test-running-status-metaevent.mid", {true, 1, 8, 4.0}},
+    {"jazz-soft/test-running-status-sysex.mid", {true, 1, 8, 4.0}},
+    {"jazz-soft/test-corrupt-file-extra-byte.mid", {true, 1, 8, 4.0}},
+    {"jazz-soft/test-corrupt-file-missing-byte.mid", {true, 1, 8, 4.0}},  // the notes before the cut
+    {"jazz-soft/test-illegal-message-all.mid", {true, 1, 8, 4.0}},       // the stray bytes skipped
+    {"jazz-soft/test-empty-file.mid", {false, 0, 0, 0}},
+    {"jazz-soft/test-not-a-midi-file.mid", {false, 0, 0, 0}},
+    {"midly/SysExTest.mid", {true, 3, 0, 0.0}},
+    {"tonejs/bach/bach_846.mid", {true, 11, 1284, 296.67}},
+    {"tonejs/pitchBendTest.mid", {true, 2, 3, 3.0}},
+};
+
+TEST(MidiCorpus, EveryFileLoadsAsExpectedOrIsRefused) {
+  const std::filesystem::path root = std::filesystem::path(OM_TESTDATA_DIR) / "midi";
+  size_t seen = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".mid") continue;
+    const std::string rel = std::filesystem::relative(entry.path(), root).string();
+    const auto known = Corpus.find(rel);
+    ASSERT_NE(known, Corpus.end()) << "a corpus file without an expectation: " << rel;
+    ++seen;
+    std::ifstream f(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    plat::midi::Song song;
+    std::string why;
+    ASSERT_EQ(plat::midi::Parse(bytes, song, why), known->second.loads) << rel << ": " << why;
+    if (!known->second.loads) continue;
+    EXPECT_EQ(song.tracks, known->second.tracks) << rel;
+    EXPECT_EQ(song.notes, known->second.notes) << rel;
+    EXPECT_NEAR(song.lengthUs / 1e6, known->second.seconds, 0.01) << rel;
+    for (size_t i = 1; i < song.events.size(); ++i) ASSERT_LE(song.events[i - 1].timeUs, song.events[i].timeUs) << rel;
+    for (const auto& e : song.events) {
+      ASSERT_TRUE(e.status >= 0x80) << rel;
+      if (e.status == 0xF0) ASSERT_LE(e.sysexOffset + e.sysexLength, song.sysex.size()) << rel;
+      else ASSERT_LT(e.data1, 0x80) << rel;
+    }
+  }
+  EXPECT_EQ(seen, Corpus.size());
+}
+
+TEST(MidiCorpus, SysExBodiesAreKeptWithoutTheirFraming) {
+  std::ifstream f(std::filesystem::path(OM_TESTDATA_DIR) / "midi/jazz-soft/test-sysex-7e-09-01-gm1-enable.mid",
+                  std::ios::binary);
+  const plat::midi::Song song = ParseOk(std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {}));
+  ASSERT_EQ(song.events.size(), 1u);
+  const auto& e = song.events[0];
+  EXPECT_EQ(e.status, 0xF0);
+  EXPECT_EQ(std::string(song.sysex.data() + e.sysexOffset, e.sysexLength), std::string("\x7E\x7F\x09\x01", 4));
+}
+
+TEST(MidiFile, TimesFollowTheTempoAndTheDivision) {
+  const uint8_t notes[] = {60, 62};
+  const plat::midi::Song song = ParseOk(Bytes(soundtest::MakeSmf(notes, 480, 960)));
+  ASSERT_EQ(song.events.size(), 5u);
+  EXPECT_EQ(song.events[1].timeUs, 0u);
+  EXPECT_EQ(song.events[2].timeUs, 500000u);   // a quarter at 120 bpm
+  EXPECT_EQ(song.events[4].timeUs, 1000000u);
+  EXPECT_EQ(song.lengthUs, 2000000u);          // End-of-Track a half note later
+}
+
+TEST(MidiFile, DamageKeepsWhatCameBeforeAndNeverReadsPastTheEnd) {
+  const uint8_t notes[] = {60, 62, 64};
+  const std::string good = soundtest::MakeSmf(notes, 480, 0);
+  // Cut anywhere: the reader must never fail on memory, and keeps whole events only.
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    const std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(cut));
+    plat::midi::Song song;
+    std::string why;
+    if (plat::midi::Parse(bytes, song, why)) {
+      EXPECT_LE(song.notes, 3u);
+      for (const auto& e : song.events) EXPECT_LT(e.data1, 0x80);
+    }
+  }
+  // A SysEx after the last note that claims half a gigabyte.
+  std::string hugeSysex = good;
+  hugeSysex.insert(hugeSysex.size() - 4, std::string("\x00\xF0\x8F\xFF\xFF\x7F", 6));
+  hugeSysex[21] = static_cast<char>(hugeSysex[21] + 6);  // the track's length (it stays below 256)
+  const plat::midi::Song song = ParseOk(Bytes(hugeSysex));
+  EXPECT_TRUE(song.sysex.empty());
+  EXPECT_EQ(song.notes, 3u);
+
+  std::string zeroDivision = good;
+  zeroDivision[12] = zeroDivision[13] = '\0';
+  plat::midi::Song refused;
+  std::string why;
+  EXPECT_FALSE(plat::midi::Parse(Bytes(zeroDivision), refused, why));
+}
+
+TEST(MidiFile, RmidWrapperAndSmpteDivision) {
+  const uint8_t notes[] = {60};
+  std::string smf = soundtest::MakeSmf(notes, 100, 0);
+  smf[12] = static_cast<char>(0xE7);  // -25 frames per second
+  smf[13] = 40;                       // 40 ticks per frame: 1000 ticks a second
+  std::string riff = "RIFF";
+  const uint32_t size = static_cast<uint32_t>(4 + 8 + smf.size());
+  for (int i = 0; i < 4; ++i) riff.push_back(static_cast<char>(size >> (8 * i)));
+  riff += "RMIDdata";
+  for (int i = 0; i < 4; ++i) riff.push_back(static_cast<char>(smf.size() >> (8 * i)));
+  riff += smf;
+  const plat::midi::Song song = ParseOk(Bytes(riff));
+  EXPECT_EQ(song.notes, 1u);
+  EXPECT_EQ(song.lengthUs, 100000u);
+}
+
+}  // namespace
