@@ -7,12 +7,6 @@
 
 namespace win {
 
-struct GUID {
-  uint32_t data1 = 0;
-  uint16_t data2 = 0, data3 = 0;
-  uint8_t data4[8] = {};
-};
-
 constexpr HRESULT DD_OK = 0;
 constexpr HRESULT MakeDdResult(uint32_t code) { return static_cast<HRESULT>(0x88760000u + code); }
 constexpr HRESULT DDERR_GENERIC = E_FAIL;

@@ -18,12 +18,6 @@ struct [[gnu::packed]] WAVEFORMATEX {
 static_assert(sizeof(WAVEFORMATEX) == 18);
 constexpr WORD WAVE_FORMAT_PCM = 1;
 
-struct GUID {
-  DWORD data1 = 0;
-  WORD data2 = 0, data3 = 0;
-  BYTE data4[8] = {};
-};
-
 // dwSize is the description's size on the 32-bit system (36 bytes).
 struct DSBUFFERDESC {
   DWORD dwSize = 0;

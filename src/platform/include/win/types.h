@@ -36,6 +36,13 @@ struct GdiObject;
 using HGDIOBJ = GdiObject*;
 using HBRUSH = GdiObject*;
 
+// Identifies a device or an interface.
+struct GUID {
+  uint32_t data1 = 0;
+  uint16_t data2 = 0, data3 = 0;
+  uint8_t data4[8] = {};
+};
+
 struct RECT {
   LONG left = 0, top = 0, right = 0, bottom = 0;
   friend bool operator==(const RECT&, const RECT&) = default;
