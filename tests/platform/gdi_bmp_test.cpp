@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "display/display_fixture.h"
 
@@ -24,9 +27,6 @@ TEST(BmpCorpus, GoodFilesLoadAndMatchTheTrueColourPicture) {
   win::GetObjectA(reference, sizeof ref, &ref);
   const auto* refPx = static_cast<const uint32_t*>(ref.bmBits);
   for (const auto& e : fs::directory_iterator(dir / "g")) {
-    const std::string file = e.path().filename().string();
-    // Known gaps of the decoder: left for a follow-up.
-    if (file == "rgb32bf.bmp") continue;
     win::HGDIOBJ b = LoadFile(e.path());
     ASSERT_NE(b, nullptr) << e.path();
     win::BITMAP bm;
@@ -64,6 +64,96 @@ TEST(BmpCorpus, QuestionableAndBadFilesNeverCrash) {
   EXPECT_GT(refused, 10);
   for (const char* bad : {"badbitcount.bmp", "badplanes.bmp", "shortfile.bmp", "reallybig.bmp", "rletopdown.bmp"})
     EXPECT_EQ(LoadFile(dir / "b" / bad), nullptr) << bad;
+}
+
+// A BITFIELDS file with a 40-byte header and the three masks after it.
+std::string BitfieldsFile(int32_t bits, std::array<uint32_t, 3> masks, int32_t width, int32_t height,
+                          const std::vector<uint32_t>& filePixels) {
+  std::string f;
+  auto put = [&f](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  const uint32_t rowBytes = ((static_cast<uint32_t>(width) * bits + 31) / 32) * 4;
+  const uint32_t rows = static_cast<uint32_t>(height < 0 ? -height : height);
+  const uint32_t offset = 14 + 40 + 12;
+  f += "BM";
+  put(offset + rowBytes * rows, 4);
+  put(0, 4);
+  put(offset, 4);
+  put(40, 4);
+  put(static_cast<uint32_t>(width), 4);
+  put(static_cast<uint32_t>(height), 4);
+  put(1, 2);
+  put(static_cast<uint32_t>(bits), 2);
+  put(3, 4);
+  put(rowBytes * rows, 4);
+  for (int i = 0; i < 4; ++i) put(0, 4);
+  for (uint32_t m : masks) put(m, 4);
+  for (uint32_t y = 0; y < rows; ++y) {
+    const size_t rowStart = f.size();
+    for (int32_t x = 0; x < width; ++x) put(filePixels[y * static_cast<uint32_t>(width) + x], bits / 8);
+    f.resize(rowStart + rowBytes, '\0');
+  }
+  return f;
+}
+
+TEST(BmpBitfields, FieldsOfAnyPlaceAndWidthBecomeEightBitChannels) {
+  plat::test::Reset();
+  testgame::TempDir dir;
+  struct Case {
+    const char* what;
+    int32_t bits;
+    std::array<uint32_t, 3> masks;
+    int32_t height;                  // negative: rows stored top-down
+    std::vector<uint32_t> file;      // pixels in file order
+    std::vector<uint32_t> expected;  // 0x00RRGGBB, top row first
+  };
+  const Case cases[] = {
+      // Red in the top byte, green 8 bits at bit 4, blue in bits 16..23.
+      {"8-bit fields at odd places", 32, {0xFF000000, 0x00000FF0, 0x00FF0000}, 1,
+       {0x12560340, 0xFF000FF0u}, {0x123456, 0xFFFF00}},
+      {"10-bit fields", 32, {0x3FF00000, 0x000FFC00, 0x000003FF}, 1,
+       {0x3FF00000 | (512u << 10) | 0, 0x00000001}, {0xFF8000, 0x000000}},
+      {"bottom-up rows", 32, {0x00FF0000, 0x0000FF00, 0x000000FF}, 2, {0x000001, 0x000002, 0x000003, 0x000004},
+       {0x000003, 0x000004, 0x000001, 0x000002}},
+      {"top-down rows", 32, {0x00FF0000, 0x0000FF00, 0x000000FF}, -2, {0x000001, 0x000002, 0x000003, 0x000004},
+       {0x000001, 0x000002, 0x000003, 0x000004}},
+      {"missing channel reads as 0, 1-bit field as full", 16, {0x8000, 0x0000, 0x001F}, 1, {0x8000, 0x0010},
+       {0xFF0000, 0x000084}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File("bf.bmp");
+    testgame::WriteFile(path, BitfieldsFile(c.bits, c.masks, 2, c.height, c.file));
+    win::HGDIOBJ b = LoadFile(path);
+    ASSERT_NE(b, nullptr) << c.what;
+    win::BITMAP bm;
+    win::GetObjectA(b, sizeof bm, &bm);
+    ASSERT_EQ(bm.bmWidth, 2) << c.what;
+    ASSERT_EQ(bm.bmHeight * 2, static_cast<int32_t>(c.expected.size())) << c.what;
+    const auto* px = static_cast<const uint32_t*>(bm.bmBits);
+    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(px[i] & 0xFFFFFF, c.expected[i]) << c.what << " pixel " << i;
+    win::DeleteObject(b);
+  }
+}
+
+TEST(BmpBitfields, MasksThatAreNoFieldsAreRefused) {
+  plat::test::Reset();
+  testgame::TempDir dir;
+  struct Case {
+    const char* what;
+    int32_t bits;
+    std::array<uint32_t, 3> masks;
+  };
+  const Case cases[] = {
+      {"gap inside a mask", 32, {0x0F0F0000, 0x0000FF00, 0x000000FF}},
+      {"overlapping masks", 32, {0x00FF0000, 0x00FFFF00, 0x000000FF}},
+      {"16-bit mask beyond the pixel", 16, {0x001F0000, 0x07E0, 0x001F}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File("bad.bmp");
+    testgame::WriteFile(path, BitfieldsFile(c.bits, c.masks, 2, 1, {0x1234, 0x5678}));
+    EXPECT_EQ(LoadFile(path), nullptr) << c.what;
+  }
 }
 
 class Gdi : public DisplayTest {};

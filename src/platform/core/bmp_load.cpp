@@ -3,6 +3,7 @@
 // bytes, so a hostile size never reaches an allocation or a read.
 #include <SDL.h>
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -79,8 +80,69 @@ bool Plausible(const std::vector<uint8_t>& file) {
   return true;
 }
 
+// One channel of a BITFIELDS pixel: a contiguous run of bits, scaled to 0..255.
+struct Channel {
+  uint32_t mask = 0;
+  int32_t shift = 0;
+  uint64_t max = 0;
+  bool Set(uint32_t m) {
+    mask = m;
+    if (m == 0) return true;  // channel absent: reads as 0
+    shift = std::countr_zero(m);
+    max = static_cast<uint64_t>(m) >> shift;
+    return (max & (max + 1)) == 0;  // a gap inside the run is not a field
+  }
+  uint32_t Read(uint32_t pixel) const {
+    if (mask == 0) return 0;
+    return static_cast<uint32_t>(((((pixel & mask) >> shift) * 255) + max / 2) / max);
+  }
+};
+
+// SDL's decoder only takes masks that name one of its own pixel formats, so
+// fields of any width and place (8 bits at bit 4, 10-bit channels ...) are
+// unpacked here. Plausible() has already checked that the rows are present.
+std::unique_ptr<gdi::Bitmap> DecodeBitfields(const std::vector<uint8_t>& file, const Header& h) {
+  // After a 40-byte header the masks follow it; larger headers hold them at the same place.
+  if (h.infoSize != 40 && h.infoSize < 52) return nullptr;
+  const size_t masksAt = FileHeaderSize + 40;
+  if (file.size() < masksAt + 12) return nullptr;
+  Channel red, green, blue;
+  const uint32_t r = U32(file, masksAt), g = U32(file, masksAt + 4), b = U32(file, masksAt + 8);
+  const uint64_t limit = h.bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+  if (r > limit || g > limit || b > limit || (r & g) || (r & b) || (g & b)) return nullptr;
+  if (!red.Set(r) || !green.Set(g) || !blue.Set(b)) return nullptr;
+
+  const size_t width = static_cast<size_t>(h.width);
+  const size_t rows = static_cast<size_t>(h.height < 0 ? -h.height : h.height);
+  const size_t bytesPerPixel = h.bits / 8;
+  const size_t rowBytes = ((width * h.bits + 31) / 32) * 4;
+  const size_t offset = U32(file, 10);
+  auto bitmap = std::make_unique<gdi::Bitmap>();
+  bitmap->width = static_cast<int32_t>(width);
+  bitmap->height = static_cast<int32_t>(rows);
+  bitmap->sourceBits = static_cast<int32_t>(h.bits);
+  bitmap->pixels.resize(width * rows);
+  for (size_t y = 0; y < rows; ++y) {
+    const size_t fileRow = h.height < 0 ? y : rows - 1 - y;
+    const size_t at = offset + fileRow * rowBytes;
+    uint32_t* out = &bitmap->pixels[y * width];
+    for (size_t x = 0; x < width; ++x) {
+      const size_t p = at + x * bytesPerPixel;
+      const uint32_t v = bytesPerPixel == 2 ? U16(file, p) : U32(file, p);
+      out[x] = red.Read(v) << 16 | green.Read(v) << 8 | blue.Read(v);
+    }
+  }
+  return bitmap;
+}
+
 win::HGDIOBJ Decode(const std::vector<uint8_t>& file) {
   if (!Plausible(file)) return nullptr;
+  Header h;
+  ReadInfo(file, FileHeaderSize, h);
+  if (h.compression == 3) {
+    auto bitmap = DecodeBitfields(file, h);
+    return bitmap ? gdi::Adopt(std::move(bitmap)) : nullptr;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
   if (!rw) return nullptr;
   SDL_Surface* decoded = SDL_LoadBMP_RW(rw, 1);
@@ -91,8 +153,6 @@ win::HGDIOBJ Decode(const std::vector<uint8_t>& file) {
   auto bitmap = std::make_unique<gdi::Bitmap>();
   bitmap->width = rgb->w;
   bitmap->height = rgb->h;
-  Header h;
-  ReadInfo(file, FileHeaderSize, h);
   bitmap->sourceBits = static_cast<int32_t>(h.bits);
   bitmap->pixels.resize(static_cast<size_t>(rgb->w) * static_cast<size_t>(rgb->h));
   if (SDL_LockSurface(rgb) == 0) {

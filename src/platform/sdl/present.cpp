@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "core/ddraw_internal.h"
 #include "core/present.h"
@@ -29,14 +31,44 @@ Uint32 SdlFormat(const PixelFormat& f) {
   return SDL_PIXELFORMAT_RGB565;
 }
 
+// An OpenGL renderer that is drawn by the processor (Mesa's llvmpipe, softpipe or
+// swrast, as under Xvfb or without a GPU driver) costs a quarter of a core at
+// 60 frames a second, spread over one thread per core.
+bool IsProcessorGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int GlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string_view n(reinterpret_cast<const char*>(name));
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software Rasterizer") != n.npos;
+}
+
+// SDL's own software renderer, writing straight to the window system's image
+// (without the window surface going through OpenGL again).
+SDL_Renderer* SoftwareRenderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 // The renderer belongs to the window: a new window means a new renderer and texture.
 bool Prepare(SDL_Window* window, const Frame& f) {
   if (window != T.window || !SDL_GetRenderer(window)) {
     T = Target{};
     T.window = window;
     T.renderer = SDL_GetRenderer(window);
-    if (!T.renderer) T.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!T.renderer) T.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!T.renderer) {
+      T.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+      // A user's explicit choice of driver stands.
+      if (T.renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && IsProcessorGl(T.renderer)) {
+        SDL_DestroyRenderer(T.renderer);
+        T.renderer = SoftwareRenderer(window);
+      }
+    }
+    if (!T.renderer) T.renderer = SoftwareRenderer(window);
     if (!T.renderer) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   }
@@ -84,7 +116,9 @@ void WaitSdlVerticalBlank() {
   const Uint64 period = std::max<Uint64>(1, freq / static_cast<Uint64>(hz));
   const Uint64 now = SDL_GetPerformanceCounter();
   const Uint64 next = (now / period + 1) * period;
-  const Uint64 ms = (next - now) * 1000 / freq;
+  // Rounded up: a sleep cut short would wake before the boundary, and the next
+  // frame would then find less than a millisecond left and not sleep at all.
+  const Uint64 ms = ((next - now) * 1000 + freq - 1) / freq;
   if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
   T.lastBlank = next;
 }
