@@ -1,4 +1,6 @@
 // The headless present: keeps the last picture for the tests to look at.
+#include <cstring>
+
 #include "core/present.h"
 #include "plat/display_test.h"
 
@@ -15,9 +17,20 @@ void ShowHeadless(const Frame& f) {
   Last.greenMask = f.format.green;
   Last.blueMask = f.format.blue;
   Last.pixels.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
-  const PixelTarget t{const_cast<uint8_t*>(f.pixels), f.width, f.height, f.pitch, f.format};
-  for (int32_t y = 0; y < f.height; ++y)
-    for (int32_t x = 0; x < f.width; ++x) Last.pixels[static_cast<size_t>(y) * f.width + x] = t.Read(x, y);
+  // Row by row in the frame's own width: this runs every headless frame.
+  for (int32_t y = 0; y < f.height; ++y) {
+    const uint8_t* row = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
+    uint32_t* out = Last.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(f.width);
+    if (f.format.bits == 32) {
+      std::memcpy(out, row, static_cast<size_t>(f.width) * 4);
+    } else {
+      for (int32_t x = 0; x < f.width; ++x) {
+        uint16_t v;
+        std::memcpy(&v, row + 2 * x, 2);
+        out[x] = v;
+      }
+    }
+  }
   ++Last.presents;
 }
 
