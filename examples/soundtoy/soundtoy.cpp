@@ -174,6 +174,8 @@ void Demo(int32_t frame) {
 
 }  // namespace
 
+extern const char GameTitle[] = "soundtoy";
+
 void StartPlay() {
   MakeSounds();
   omSound::Init();

@@ -6,6 +6,10 @@ void StartPlay();              // once, after the window exists
 void OnActivate(int32_t active);  // 0 or 1
 void Scene1Frame();            // the frame function of scene 1
 
+// The window title (also the name of the single-instance guard); a game that
+// does not define it is titled "Pilefall".
+[[gnu::weak]] extern const char GameTitle[];
+
 // Frame functions of scenes 2 to 9, for games that have them.
 [[gnu::weak]] void Scene2Frame();
 [[gnu::weak]] void Scene3Frame();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char Title[] = "Pilefall";
+const char* WindowTitle() { return GameTitle ? GameTitle : "Pilefall"; }
 constexpr char ClassName[] = "DEFAULT";
 
 using FrameFunction = void (*)();
@@ -31,7 +31,7 @@ win::HWND CreateMainWindow(win::HINSTANCE instance, int32_t showCommand) {
   using namespace win;
   HWND window;
   if (ScreenState.Fullscreen) {
-    window = CreateWindowExA(0, ClassName, Title, WS_POPUP | WS_SYSMENU, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+    window = CreateWindowExA(0, ClassName, WindowTitle(), WS_POPUP | WS_SYSMENU, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                              GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
   } else {
     const int32_t w = GetSystemMetrics(SM_CXBORDER) + AppState.ClientWidth + GetSystemMetrics(SM_CXEDGE) +
@@ -40,7 +40,7 @@ win::HWND CreateMainWindow(win::HINSTANCE instance, int32_t showCommand) {
                       GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYDLGFRAME);
     const int32_t x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
     const int32_t y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    window = CreateWindowExA(0, ClassName, Title, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, w, h, nullptr,
+    window = CreateWindowExA(0, ClassName, WindowTitle(), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, w, h, nullptr,
                              nullptr, instance, nullptr);
   }
   if (!window) return nullptr;
@@ -110,7 +110,7 @@ void RunFrame() {
 int32_t WinMain(win::HINSTANCE instance, win::HINSTANCE, char* commandLine, int32_t showCommand) {
   using namespace win;
   omSystem::InitState();
-  if (!omSystem::CheckSingleInstance(Title)) return 0;
+  if (!omSystem::CheckSingleInstance(WindowTitle())) return 0;
   // The field holds 263 characters; a longer command line is cut there.
   std::strncpy(AppState.CommandLine, commandLine ? commandLine : "", sizeof AppState.CommandLine - 1);
   AppState.CommandLine[sizeof AppState.CommandLine - 1] = '\0';

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -102,7 +103,9 @@ class DisplayTest : public ::testing::Test {
   std::string Name(const std::string& file) {
     if (folder_.empty()) {
       static int counter = 0;
-      folder_ = "d" + std::to_string(getpid() % 10000) + "_" + std::to_string(counter++);
+      char name[32];
+      std::snprintf(name, sizeof name, "d%d_%d", static_cast<int>(getpid() % 10000), counter++);
+      folder_ = name;
       folderHost_ = plat::ToHostPath(std::string(ExeDirectory(0)) + folder_);
       std::filesystem::create_directories(folderHost_);
     }

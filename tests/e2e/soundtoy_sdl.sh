@@ -24,7 +24,7 @@ for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 toy=$!
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --name Pilefall 2> /dev/null | head -1 || true)
+  window=$(xdotool search --name "^soundtoy$" 2> /dev/null | head -1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done
