@@ -123,6 +123,7 @@ A malformed script stops the program before it starts (exit status 2).
 Environment:
   OM_WINDOWS_DIR          the Windows directory (default ~/.config/om/windows)
   OM_RUNTIME_DIR          where single-instance locks live (default $XDG_RUNTIME_DIR/om)
+  OM_SOUNDFONT            the SoundFont for MIDI music (default /usr/share/sounds/sf2/TimGM6mb.sf2)
 
 Exit status: 0 after a normal shutdown, 2 for bad options or a bad script.
 )";
