@@ -125,7 +125,8 @@ Environment:
   OM_RUNTIME_DIR          where single-instance locks live (default $XDG_RUNTIME_DIR/om)
   OM_SOUNDFONT            the SoundFont for MIDI music (default /usr/share/sounds/sf2/TimGM6mb.sf2)
 
-Exit status: 0 after a normal shutdown, 2 for bad options or a bad script.
+Exit status: 0 after a normal shutdown, 2 for bad options or a bad script,
+1 when the window could not be opened.
 )";
 }
 

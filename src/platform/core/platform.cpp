@@ -95,6 +95,7 @@ void Stop() {
 }
 
 Backend ActiveBackend() { return State.backend; }
+bool WindowFailed() { return windows::HostWindowFailed(); }
 bool IsStarted() { return State.started; }
 
 }  // namespace plat

@@ -35,6 +35,7 @@ win::Window* FindLocal(const char* className, const char* title);
 void MoveClient(win::Window& window, int32_t screenX, int32_t screenY);
 void Reset();
 void CountRaise();
+bool HostWindowFailed();
 int32_t RaiseCount();
 
 }  // namespace plat::windows

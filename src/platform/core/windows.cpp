@@ -24,6 +24,7 @@ struct Registry {
   std::vector<std::unique_ptr<win::Window>> windows;
   win::HWND main = nullptr;
   int32_t raiseCount = 0;
+  bool hostWindowFailed = false;
 };
 Registry State;
 
@@ -80,6 +81,7 @@ void Reset() {
 }
 
 void CountRaise() { ++State.raiseCount; }
+bool HostWindowFailed() { return State.hostWindowFailed; }
 int32_t RaiseCount() { return State.raiseCount; }
 
 }  // namespace plat::windows
@@ -124,7 +126,10 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
     spec.client = window->client;
     spec.popup = (style & WS_POPUP) != 0;
     spec.visible = window->visible;
-    if (!plat::Video().OpenWindow(spec)) return nullptr;
+    if (!plat::Video().OpenWindow(spec)) {
+      State.hostWindowFailed = true;
+      return nullptr;
+    }
     window->isMain = true;
   }
   HWND handle = window.get();

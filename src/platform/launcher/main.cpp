@@ -32,7 +32,11 @@ int main(int argc, char** argv) {
   const std::string ansi = plat::Utf8ToCp932(options.commandLine);
   std::vector<char> commandLine(ansi.begin(), ansi.end());
   commandLine.push_back('\0');
-  const int32_t result = WinMain(win::GetModuleHandleA(nullptr), nullptr, commandLine.data(), win::SW_SHOWNORMAL);
+  int32_t result = WinMain(win::GetModuleHandleA(nullptr), nullptr, commandLine.data(), win::SW_SHOWNORMAL);
+  if (plat::WindowFailed()) {
+    std::fprintf(stderr, "%s: the window could not be opened (try --headless)\n", program.c_str());
+    result = 1;
+  }
   plat::Stop();
   return result;
 }

@@ -19,4 +19,8 @@ bool IsStarted();
 // Frames counted 1, 2, 3 ... as the main loop runs them (0 before the first).
 uint32_t CurrentFrame();
 
+// True when the program asked for its window and the window system could not
+// open one: the program then ends without having run, which the launcher reports.
+bool WindowFailed();
+
 }  // namespace plat
