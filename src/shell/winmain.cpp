@@ -10,6 +10,7 @@
 #include "om/shell.h"
 #include "om/sprites.h"
 #include "win/entry.h"
+#include "win/gdi.h"
 #include "win/mm.h"
 #include "win/user.h"
 
@@ -121,7 +122,7 @@ int32_t WinMain(win::HINSTANCE instance, win::HINSTANCE, char* commandLine, int3
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, "MAIN");
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = nullptr;  // the stock black brush: the client area is all drawn by the game
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszMenuName = ClassName;
   wc.lpszClassName = ClassName;
   RegisterClassA(&wc);
