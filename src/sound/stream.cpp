@@ -205,7 +205,9 @@ int32_t Streaming() {
     if (s.consumed >= s.dataSize) {
       s.filePosition = s.loopPosition;
       s.consumed = s.loopPosition - s.dataStart;
-      if (o.loop == 0) s.endCountdown = 2;
+      // Armed once: the silent chunk's own read may reach the end again (a loop
+      // tail shorter than a chunk), and re-arming then would never stop the stream.
+      if (o.loop == 0 && s.endCountdown == 0) s.endCountdown = 2;
     }
     WriteBuffer(buffer, s.writePosition, block, s.endCountdown == 1);
     s.endMark = s.writePosition < t ? static_cast<int32_t>(p) : -1;

@@ -167,6 +167,25 @@ TEST_F(Streams, StreamPlayedOnceEndsWithSilenceAndStops) {
   EXPECT_TRUE(Playing(s));
 }
 
+TEST_F(Streams, StreamPlayedOnceWithAShortLoopTailStillStops) {
+  // The loop tail (one second) is shorter than a chunk: the silent chunk's read
+  // reaches the end of the data again, which must not start the countdown over.
+  const uint32_t frames = 44100 * 6;
+  const int32_t s = LoadOne(44100, soundtest::Constant16(frames, 3000), static_cast<int32_t>(2 * (frames - 44100)));
+  ASSERT_GE(s, 0);
+  plat::test::RecordAudio(true);
+  omSound::Play(s, -1);
+  bool stopped = false;
+  for (uint32_t f = 0; f < 60 * 20 && !stopped; ++f) {
+    Run(s, 1);
+    stopped = !Playing(s);
+  }
+  ASSERT_TRUE(stopped) << "a stream played once must end";
+  const std::vector<int16_t> mix = plat::test::TakeRecordedAudio();
+  ASSERT_GE(mix.size() / 2, frames);
+  for (size_t i = frames; i < mix.size() / 2; ++i) ASSERT_EQ(mix[2 * i], 0) << "frame " << i;
+}
+
 TEST_F(Streams, PausedStreamIsNotRefilled) {
   const int32_t s = LoadOne(22050, Marked(22050 * 8), 0);
   omSound::PlayLoop(s, -1);

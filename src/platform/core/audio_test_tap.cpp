@@ -17,7 +17,9 @@ Recorder Recording;
 void RecordAudio(bool on) {
   audio::Sync();
   audio::TheMixer().SetTap(on ? &Recording : nullptr);
-  if (!on) Recording.samples.clear();
+  // Each recording starts empty: nothing left over from an earlier test is heard in it.
+  std::lock_guard lock(audio::TheMixer().Mutex());
+  Recording.samples.clear();
 }
 
 std::vector<int16_t> TakeRecordedAudio() {
