@@ -130,6 +130,23 @@ TEST(MidiFile, DamageKeepsWhatCameBeforeAndNeverReadsPastTheEnd) {
   EXPECT_FALSE(plat::midi::Parse(Bytes(zeroDivision), refused, why));
 }
 
+TEST(MidiFile, TimesBeyondTheRangeStayInOrder) {
+  // The slowest tempo, one tick per quarter and the longest deltas: the last
+  // events lie past what microseconds can count and must not wrap to the start.
+  std::string track = std::string("\x00\xFF\x51\x03\xFF\xFF\xFF\x00\x90\x3C\x40", 11);
+  for (int i = 0; i < 5000; ++i) track += std::string("\xFF\xFF\xFF\x7F\x90\x3C\x40", 7);
+  track += std::string("\x00\xFF\x2F\x00", 4);
+  std::string file = std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x01", 14) + "MTrk";
+  for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<char>(track.size() >> shift));
+  file += track;
+  const plat::midi::Song song = ParseOk(Bytes(file));
+  ASSERT_EQ(song.notes, 5001u);
+  for (size_t i = 1; i < song.events.size(); ++i)
+    ASSERT_LE(song.events[i - 1].timeUs, song.events[i].timeUs) << "event " << i;
+  EXPECT_GE(song.lengthUs, song.events.back().timeUs);
+  EXPECT_GT(song.events.back().timeUs, song.events.front().timeUs);
+}
+
 TEST(MidiFile, RmidWrapperAndSmpteDivision) {
   const uint8_t notes[] = {60};
   std::string smf = soundtest::MakeSmf(notes, 100, 0);

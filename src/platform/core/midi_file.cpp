@@ -7,6 +7,9 @@ namespace plat::midi {
 namespace {
 
 constexpr uint32_t DefaultTempo = 500000;  // microseconds per quarter note (120 bpm)
+// Times are held to about twelve days: far beyond any piece, and small enough
+// that sample arithmetic on them cannot overflow.
+constexpr double LatestUs = static_cast<double>(uint64_t{1} << 40);
 
 uint32_t Be32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
@@ -151,7 +154,7 @@ class TimeMap {
                      [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
   }
   uint64_t Us(uint64_t tick) const {
-    if (tps_ > 0) return static_cast<uint64_t>(static_cast<double>(tick) * 1e6 / tps_);
+    if (tps_ > 0) return Held(static_cast<double>(tick) * 1e6 / tps_);
     double us = 0;
     uint64_t at = 0;
     uint32_t tempo = DefaultTempo;
@@ -162,8 +165,9 @@ class TimeMap {
       tempo = t.tempo;
     }
     us += static_cast<double>(tick - at) * tempo / tpq_;
-    return static_cast<uint64_t>(us);
+    return Held(us);
   }
+  static uint64_t Held(double us) { return static_cast<uint64_t>(std::min(us, LatestUs)); }
 
  private:
   std::vector<TempoChange> tempos_;
@@ -241,8 +245,9 @@ bool Parse(std::span<const uint8_t> bytes, Song& song, std::string& why) {
     uint64_t offset = 0;
     for (size_t t = 0; t < tracks.size(); ++t) {
       const TimeMap map(tracks[t].tempos, tpq, tps);
-      for (const RawEvent& e : tracks[t].events) all.push_back({offset + map.Us(e.tick), t, e.order, e.event});
-      offset += map.Us(tracks[t].endTick);
+      const auto after = [offset](uint64_t us) { return std::min(offset + us, static_cast<uint64_t>(LatestUs)); };
+      for (const RawEvent& e : tracks[t].events) all.push_back({after(map.Us(e.tick)), t, e.order, e.event});
+      offset = after(map.Us(tracks[t].endTick));
     }
     song.lengthUs = offset;
   } else {
