@@ -121,6 +121,10 @@ void ReleaseBuffers() {
 }
 
 void ReloadAll() {
+  // A stream reloads from the pack it came from; the game's own choice of pack
+  // is kept for the pack objects and for everything loaded afterwards.
+  char chosen[sizeof PackPath];
+  std::memcpy(chosen, PackPath, sizeof chosen);
   SoundDevice.SoundReloading = 1;
   for (int32_t slot = 0; slot < SoundObjectCount; ++slot) {
     SoundObject& object = SoundObjectTable[slot];
@@ -130,6 +134,7 @@ void ReloadAll() {
       static_assert(sizeof PackPath == sizeof object.stream.packPath);
       std::memcpy(PackPath, object.stream.packPath, sizeof PackPath);
       LoadStream(object.name, static_cast<int32_t>(object.stream.loopPosition - object.stream.dataStart));
+      std::memcpy(PackPath, chosen, sizeof PackPath);
     } else if (object.fromPack) {
       LoadPack(object.name, object.copyCount);
     } else {

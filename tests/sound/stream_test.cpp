@@ -222,6 +222,25 @@ TEST_F(Streams, StreamsSurviveTheDeviceRebuild) {
   EXPECT_FALSE(Run(s, 5).empty());
 }
 
+TEST_F(Streams, RebuildKeepsThePackTheGameChose) {
+  // A stream from one pack, then an object from a second pack chosen afterwards.
+  const int32_t s = LoadOne(22050, Marked(22050 * 6), 0);
+  ASSERT_GE(s, 0);
+  folder_.Write("B.WAV", soundtest::MakeWav(1, 22050, 16, soundtest::Constant16(100, 700)));
+  omSound::AppendToPack(folder_.Rel("other.pak").c_str(), folder_.Rel("B.WAV").c_str());
+  omSound::SetPack(folder_.Rel("other.pak").c_str());
+  const int32_t b = omSound::LoadPack("b.wav", 2);
+  ASSERT_GE(b, 0);
+  plat::test::ClearMessageBoxes();
+  omSound::Release();
+  omSound::Restore();
+  EXPECT_TRUE(plat::test::MessageBoxes().empty());
+  EXPECT_NE(SoundObjectTable[b].copies[1].buffer, nullptr);
+  EXPECT_NE(SoundObjectTable[s].copies[0].buffer, nullptr);
+  omSound::FreeObject(b);
+  EXPECT_EQ(omSound::LoadPack("b.wav", 1), b) << "the chosen pack is still the second one";
+}
+
 TEST_F(Streams, FailuresAreReportedWithTheirTexts) {
   ASSERT_GE(LoadOne(22050, Marked(22050 * 6), 0), 0);
   plat::test::ClearMessageBoxes();
