@@ -61,6 +61,9 @@ void Release() {
 
 void Restore() {
   if (!SoundDevice.SoundEnabled) return;
+  // Called without Release first, the old buffers and device would be lost
+  // still playing; after Release this does nothing.
+  Release();
   // A device that cannot be made again leaves the service silent, not broken.
   if (!Init()) return;
   ReloadAll();

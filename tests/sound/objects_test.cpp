@@ -320,6 +320,19 @@ TEST_F(SoundObjects, RebuiltDeviceKeepsEverySettingAndPlaysAgain) {
   EXPECT_TRUE(Playing(s, 1));
 }
 
+TEST_F(SoundObjects, RestoreWithoutReleaseLeavesNoOldBufferPlaying) {
+  const int32_t s = Load(1);
+  omSound::PlayLoop(s, 0);
+  omSound::Restore();
+  ASSERT_NE(SoundObjectTable[s].copies[0].buffer, nullptr);
+  EXPECT_FALSE(Playing(s, 0));
+  plat::test::RecordAudio(true);
+  plat::test::AdvanceClock(200);
+  const std::vector<int16_t> mix = plat::test::TakeRecordedAudio();
+  ASSERT_FALSE(mix.empty());
+  EXPECT_EQ(soundtest::Peak(mix, 0), 0) << "the buffer made before the rebuild still plays";
+}
+
 TEST_F(SoundObjects, SelectFormatSetsThePrimaryFormatAndReloads) {
   const int32_t s = Load(1);
   struct Case {
