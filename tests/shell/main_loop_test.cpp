@@ -135,4 +135,10 @@ TEST(Startup, CommandLineIsKeptAndCutToItsField) {
   plat::test::SetFrameLimit(1);
   testgame::RunProgram(std::string(400, 'x'));
   EXPECT_EQ(std::string(omSystem::CommandLine()), std::string(263, 'x'));
+
+  // A double-byte character across the field's end is left out whole, not split.
+  FreshGame();
+  plat::test::SetFrameLimit(1);
+  testgame::RunProgram(std::string(262, 'x') + "表示");
+  EXPECT_EQ(std::string(omSystem::CommandLine()), std::string(262, 'x'));
 }
