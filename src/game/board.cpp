@@ -47,7 +47,8 @@ void ClearCells(std::initializer_list<CellRef> cells) {
 }  // namespace
 
 int32_t Cell(int32_t c, int32_t r) {
-  if (r < 0) return 0;  // above the board: free
+  if (c < 1 || c > 8) return Wall;  // the side walls reach above the top too
+  if (r < 0) return 0;              // above the playfield: free
   if (!InBoard(c, r)) return Wall;
   return Board[c][r];
 }

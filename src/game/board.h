@@ -22,7 +22,7 @@ extern PieceRecord Piece;
 extern KeyState DownKey, LeftKey, RightKey;
 extern int32_t BlockObject, BackObject;
 
-// A board cell; rows above the board read as free.
+// A board cell; playfield cells above row 0 read as free, the walls as walls at any height.
 int32_t Cell(int32_t column, int32_t row);
 void ResetBoard();
 int32_t SpawnPiece();

@@ -1,7 +1,6 @@
 // The program's entry point and the message-driven main loop.
 #include <cstdlib>
 #include <iterator>
-#include <cstring>
 #include <ctime>
 
 #include "om/display.h"
@@ -9,6 +8,7 @@
 #include "om/game.h"
 #include "om/shell.h"
 #include "om/sprites.h"
+#include "shell/fixed_text.h"
 #include "win/entry.h"
 #include "win/gdi.h"
 #include "win/mm.h"
@@ -112,9 +112,8 @@ int32_t WinMain(win::HINSTANCE instance, win::HINSTANCE, char* commandLine, int3
   using namespace win;
   omSystem::InitState();
   if (!omSystem::CheckSingleInstance(WindowTitle())) return 0;
-  // The field holds 263 characters; a longer command line is cut there.
-  std::strncpy(AppState.CommandLine, commandLine ? commandLine : "", sizeof AppState.CommandLine - 1);
-  AppState.CommandLine[sizeof AppState.CommandLine - 1] = '\0';
+  // The field holds 263 bytes; a longer command line is cut there, never inside a double-byte character.
+  fixedtext::CopyCut(AppState.CommandLine, commandLine ? commandLine : "");
 
   WNDCLASSA wc{};
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;

@@ -158,6 +158,8 @@ TEST_F(Game, RemovalRulesAndTheirLimits) {
 TEST_F(Game, CellsAboveTheBoardReadFreeAndAFullBoardEmptiesForTheNextPiece) {
   EXPECT_EQ(Cell(3, -1), 0);
   EXPECT_EQ(Cell(0, 5), 99);
+  EXPECT_EQ(Cell(0, -1), 99) << "the walls go on above the top";
+  EXPECT_EQ(Cell(9, -1), 99);
   // A stack up to row 0 under the columns a new piece enters.
   for (int32_t r = 0; r <= 11; ++r) Board[2][r] = Board[3][r] = 1;
   Board[7][11] = 4;
@@ -165,6 +167,31 @@ TEST_F(Game, CellsAboveTheBoardReadFreeAndAFullBoardEmptiesForTheNextPiece) {
   for (int32_t c = 1; c <= 8; ++c)
     for (int32_t r = 0; r <= 11; ++r) EXPECT_EQ(Board[c][r], 0) << c << "," << r;
   EXPECT_EQ(Piece.Active, 1);
+}
+
+TEST_F(Game, APieceThatHasNotFallenYetCannotBeMovedThroughTheWalls) {
+  // Frames shorter than 10 ms leave a fresh piece at PixelY 0 (Row -2), where
+  // the sideways tests look above the top of the board.
+  FrameState.FrameSeconds = 0.005f;
+  SpawnPiece();
+  for (int32_t press = 0; press < 5; ++press) {
+    plat::test::PressKey(win::VK_LEFT);
+    UpdatePiece();
+    plat::test::ReleaseKey(win::VK_LEFT);
+    UpdatePiece();
+    UpdatePiece();
+  }
+  ASSERT_EQ(Piece.Row, -2);
+  EXPECT_EQ(Piece.Column, 0) << "the left wall stops the pair with its left block in column 1";
+  for (int32_t press = 0; press < 12; ++press) {
+    plat::test::PressKey(win::VK_RIGHT);
+    UpdatePiece();
+    plat::test::ReleaseKey(win::VK_RIGHT);
+    UpdatePiece();
+    UpdatePiece();
+  }
+  ASSERT_EQ(Piece.Row, -2);
+  EXPECT_EQ(Piece.Column, 6) << "the right wall stops the pair with its right block in column 8";
 }
 
 TEST_F(Game, ALandingAtTheTopWritesRowZeroAndTheNextPieceFindsTheBoardEmptied) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "plat/text.h"
 #include "platform/core/font_engine.h"
+#include "win/gdi_text.h"
 
 namespace {
 
@@ -272,3 +274,36 @@ TEST(FontCache, FontsMadeAgainReuseRenderedGlyphs) {
 }
 
 }  // namespace
+
+TEST(FontEnumeration, EveryFamilyOnceUntilTheCallbackSaysStop) {
+  struct Seen {
+    std::vector<std::string> names;
+    size_t stopAfter = 0;
+  };
+  const auto collect = [](const win::LOGFONTA* font, const void*, win::DWORD, win::LPARAM data) -> int32_t {
+    auto* seen = reinterpret_cast<Seen*>(data);
+    seen->names.emplace_back(font->lfFaceName);
+    return seen->names.size() == seen->stopAfter ? 0 : 1;
+  };
+  win::LOGFONTA all{};
+  all.lfCharSet = win::DEFAULT_CHARSET;
+  Seen every;
+  EXPECT_EQ(win::EnumFontFamiliesExA(nullptr, &all, collect, reinterpret_cast<win::LPARAM>(&every), 0), 1);
+  ASSERT_GE(every.names.size(), 2u);
+  std::vector<std::string> sorted = every.names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a family listed twice";
+
+  Seen stopped;
+  stopped.stopAfter = 1;
+  EXPECT_EQ(win::EnumFontFamiliesExA(nullptr, &all, collect, reinterpret_cast<win::LPARAM>(&stopped), 0), 0);
+  EXPECT_EQ(stopped.names.size(), 1u) << "the enumeration goes on after the callback returned 0";
+
+  // A character-set filter lists only the faces of that set.
+  win::LOGFONTA japanese{};
+  japanese.lfCharSet = win::SHIFTJIS_CHARSET;
+  Seen sjis;
+  win::EnumFontFamiliesExA(nullptr, &japanese, collect, reinterpret_cast<win::LPARAM>(&sjis), 0);
+  EXPECT_TRUE(std::find(sjis.names.begin(), sjis.names.end(), "IPAGothic") != sjis.names.end());
+  for (const std::string& name : sjis.names) EXPECT_EQ(FindFamily(name.c_str())->lfCharSet, win::SHIFTJIS_CHARSET);
+}

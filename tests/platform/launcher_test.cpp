@@ -34,6 +34,26 @@ TEST(LauncherOptions, PlatformOptionsAreTakenAndTheRestIsTheCommandLine) {
   EXPECT_EQ(o.commandLine, "stage2 -x --headless");
 }
 
+TEST(LauncherOptions, ArgumentsWithBlanksOrQuotesAreQuotedAsInAWindowsCommandLine) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* commandLine;
+  };
+  const Case cases[] = {
+      {{"save 1.dat", "-x"}, R"("save 1.dat" -x)"},
+      {{"--", "a b", ""}, R"("a b" "")"},
+      {{"say \"hi\""}, R"("say \"hi\"")"},
+      {{"C:\\My Games\\"}, R"("C:\My Games\\")"},
+      {{"C:\\Games\\stage1"}, R"(C:\Games\stage1)"},
+  };
+  for (const Case& c : cases) {
+    plat::Options o;
+    std::string error;
+    ASSERT_EQ(Parse(c.args, o, error), plat::ParseOutcome::Run) << error;
+    EXPECT_EQ(o.commandLine, c.commandLine);
+  }
+}
+
 TEST(LauncherOptions, BadValuesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> bad = {
       {"--frames"},        {"--frames", "0"},          {"--frames", "ten"},  {"--capture", "10"},

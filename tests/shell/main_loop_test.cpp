@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "plat/platform.h"
 #include "support/program.h"
 #include "win/mm.h"
 
@@ -135,4 +136,35 @@ TEST(Startup, CommandLineIsKeptAndCutToItsField) {
   plat::test::SetFrameLimit(1);
   testgame::RunProgram(std::string(400, 'x'));
   EXPECT_EQ(std::string(omSystem::CommandLine()), std::string(263, 'x'));
+
+  // A double-byte character across the field's end is left out whole, not split.
+  FreshGame();
+  plat::test::SetFrameLimit(1);
+  testgame::RunProgram(std::string(262, 'x') + "表示");
+  EXPECT_EQ(std::string(omSystem::CommandLine()), std::string(262, 'x'));
+}
+
+TEST(MainLoop, ScriptedInputArrivesBeforeItsFrameAndTheFrameLimitIsExact) {
+  FreshGame();
+  std::string error;
+  ASSERT_TRUE(plat::test::UseScript("3 key down LEFT\n3 mouse move 40 50\n5 key up LEFT\n6 mouse down left\n", &error))
+      << error;
+  struct Seen {
+    uint32_t frame, heldKey;
+    int32_t mouseX, leftDown;
+  };
+  std::vector<Seen> seen;
+  testgame::Current().scene1 = [&] {
+    seen.push_back({plat::CurrentFrame(), InputState.HeldKey, InputState.MouseX, InputState.LeftDown});
+  };
+  plat::test::SetFrameLimit(7);
+  EXPECT_EQ(testgame::RunProgram(), 0);
+  ASSERT_EQ(seen.size(), 7u) << "frames 1 to 7 run, then the window is closed";
+  for (uint32_t i = 0; i < seen.size(); ++i) {
+    const uint32_t n = i + 1;
+    EXPECT_EQ(seen[i].frame, n);
+    EXPECT_EQ(seen[i].heldKey, n >= 3 && n < 5 ? win::VK_LEFT : 0u) << "frame " << n;
+    EXPECT_EQ(seen[i].mouseX, n >= 3 ? 40 : 0) << "frame " << n;
+    EXPECT_EQ(seen[i].leftDown, n >= 6 ? 1 : 0) << "frame " << n;
+  }
 }

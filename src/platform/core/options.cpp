@@ -20,6 +20,32 @@ bool ParseDepth(const std::string& text, int32_t& bits) {
   return true;
 }
 
+// One argument as it stands in a Windows command line: quoted when it holds
+// blanks or quotes (or is empty), so the program can split the line again.
+std::string QuoteArgument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote is escaped.
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');  // before the closing quote
+  out += '"';
+  return out;
+}
+
+void AppendArgument(std::string& line, const std::string& arg) {
+  if (!line.empty()) line += ' ';
+  line += QuoteArgument(arg);
+}
+
 }  // namespace
 
 ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -80,12 +106,12 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, s
     } else if (arg == "--audio-capture") {
       if (!value(options.audioCapture)) return ParseOutcome::Error;
     } else if (arg == "--") {
-      for (++i; i < argc; ++i) rest += (rest.empty() ? "" : " ") + std::string(argv[i]);
+      for (++i; i < argc; ++i) AppendArgument(rest, argv[i]);
     } else if (arg.starts_with("--")) {
       error = "unknown option " + arg + " (see --help)";
       return ParseOutcome::Error;
     } else {
-      rest += (rest.empty() ? "" : " ") + arg;
+      AppendArgument(rest, arg);
     }
   }
   options.commandLine = rest;
@@ -106,7 +132,8 @@ Options:
   --audio-capture FILE    write everything played to FILE as a WAV file
   -h, --help              show this text
 
-Arguments that are not options (and all after "--") are passed to the program.
+Arguments that are not options (and all after "--") are passed to the program as its
+command line, each one quoted there when it holds blanks or quotes.
 
 Script format (one event per line, frames counted 1, 2, 3 ... as they run;
 the events of line "N ..." arrive as window messages before frame N runs):
