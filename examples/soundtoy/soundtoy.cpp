@@ -176,11 +176,39 @@ void Demo(int32_t frame) {
 
 extern const char GameTitle[] = "soundtoy";
 
+// The window shows what the keys do.
+void DrawKeys() {
+  static const char* const Lines[] = {
+      "soundtoy",
+      "",
+      "1 2 3       tone, blip, chord (each press takes the next mix copy)",
+      "E           the tone with an echo",
+      "S           the blip with an echo sweeping left and right",
+      "M           a melody from the sound pack",
+      "arrows      the melody's pan (left/right) and volume (up/down)",
+      "PgUp PgDn   the melody's frequency; Home resets it all",
+      "L           the drone streamed from the pack, looping",
+      "P           pause or continue the drone",
+      "T           the MIDI piece on or off",
+      "B           the beep",
+      "Esc         quit",
+  };
+  omDraw::ClearScreen();
+  omDraw::SelectFont(1, 16, 0, 0, 0, 0);
+  omDraw::SetTextColors(0x00FFFFFF, 0, 1);
+  int32_t y = 40;
+  for (const char* line : Lines) {
+    omDraw::DrawString(40, y, line);
+    y += 24;
+  }
+  omDraw::SetTextColors(SoundDevice.SoundEnabled ? 0x0080FF80 : 0x008080FF, 0, 1);
+  omDraw::DrawString(40, y + 12, SoundDevice.SoundEnabled ? "sound on" : "sound off (no device)");
+  omDraw::ReleaseFont();
+}
+
 void StartPlay() {
   MakeSounds();
-  omSound::Init();
-  omSound::ClearObjects();
-  omSound::InitMidi();
+  omDraw::Screen(640, 480, 1);  // also starts the sound device and MIDI
   Toy.tone = omSound::LoadObject(In("tone.wav").c_str(), 6);
   Toy.blip = omSound::LoadObject(In("blip.wav").c_str(), 3);
   Toy.chord = omSound::LoadObject(In("chord.wav").c_str(), 2);
@@ -223,5 +251,6 @@ void Scene1Frame() {
   omSound::Echo(Toy.tone, 160, 5, 5);
   omSound::EchoSweep(Toy.blip, 120, 8, 3, 20);
   omSound::Streaming();
+  DrawKeys();
   omDraw::Present();
 }

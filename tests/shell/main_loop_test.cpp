@@ -37,12 +37,15 @@ TEST(MainLoop, FrameSecondsIsTheTimeSinceThePreviousFrame) {
     FrameState.CurrentScene = 1;
     plat::test::AdvanceClock(3000);
   };
-  const auto frames = RunFrames(60);
-  ASSERT_EQ(frames.size(), 60u);
+  const auto frames = RunFrames(61);
+  ASSERT_EQ(frames.size(), 61u);
+  // The first frame is measured from the reset at the end of start-up: no time
+  // has passed on the virtual clock. Every frame after it ends on a 1/60 s step.
+  EXPECT_EQ(frames[0].frameSeconds, 0.0f);
   float total = 0;
-  for (const auto& f : frames) {
-    EXPECT_NEAR(f.frameSeconds, 1.0 / 60, 0.0011);
-    total += f.frameSeconds;
+  for (size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_NEAR(frames[i].frameSeconds, 1.0 / 60, 0.0011);
+    total += frames[i].frameSeconds;
   }
   EXPECT_NEAR(total, 1.0, 0.002);
 }
@@ -52,8 +55,8 @@ TEST(MainLoop, FrameSecondsStaysRightAcrossAWrapOfTheTimer) {
   const auto frames = RunFrames(6);
   ASSERT_EQ(frames.size(), 6u);
   EXPECT_LT(frames[5].now, frames[0].now) << "the timer did not wrap during the run";
-  // The first frame only reaches the next 1/60 s boundary; the rest are whole steps.
-  for (size_t i = 1; i < frames.size(); ++i) EXPECT_NEAR(frames[i].frameSeconds, 1.0 / 60, 0.0011);
+  // The first step only reaches the next 1/60 s boundary; the rest are whole steps.
+  for (size_t i = 2; i < frames.size(); ++i) EXPECT_NEAR(frames[i].frameSeconds, 1.0 / 60, 0.0011);
 }
 
 TEST(MainLoop, BlinkIsOnForOneSecondThenOffFor200Milliseconds) {

@@ -96,7 +96,7 @@ bool AtIdle() {
     return false;
   }
   if (script::DeliverFor(State.current + 1) && !queue::Empty()) return true;
-  clock::FrameBoundary();
+  if (State.current > 0) clock::FrameBoundary();  // the end of a frame; start-up is not one
   ++State.current;
   return false;
 }
