@@ -62,8 +62,8 @@ bool FindEntry(std::FILE* f, const char* wanted, uint16_t& width, uint16_t& heig
   }
 }
 
-// Common part of LoadPack and SwapPack; `object` 0 makes a new object.
-int32_t ReadPack(const char* location, const char* name, int32_t object, int32_t kind) {
+// Common part of LoadPack (`makeNew`) and SwapPack (into `object`).
+int32_t ReadPack(const char* location, const char* name, bool makeNew, int32_t object, int32_t kind) {
   File file(PackPath[0] ? win::fopen(PackPath, "rb") : nullptr);
   if (!file.f) return ReportError(location, "パックファイル名が指定されていません", 0);
   char wanted[ObjectNameMax + 2] = {};
@@ -80,19 +80,22 @@ int32_t ReadPack(const char* location, const char* name, int32_t object, int32_t
     return ReportError(location, "BMPファイルを読み込めません", 0);
 
   int32_t target = object;
-  if (target == 0) {
+  if (makeNew) {
     target = omDraw::CreateObject(width, height, kind);
     if (target == 0) return 0;
   } else {
     if (target < 0 || target >= DrawObjectCount) return ReportError(location, "BMPファイルを読み込めません", 0);
     DrawObject& o = DrawObjectTable[target];
     if (o.surface) o.surface->Release();
-    o.surface = nullptr;
     o.surface = sprites::NewSurface(width, height, kind);
     if (!o.surface) {
       o.name[0] = '\0';
       return ReportError("omDraw::CreateObject", "スプライトを作成できません", 0);
     }
+    // Marked in use as CreateObject marks its entries, so the temporary object below cannot take this one.
+    fixedtext::CopyCut(o.name, "*");
+    o.fromPack = 0;
+    o.memoryKind = 2;
     o.width = width;
     o.height = height;
   }
@@ -159,10 +162,10 @@ void SetPackFile(const char* name) {
   fixedtext::CopyCut(PackPath, path);
 }
 
-int32_t LoadPack(const char* name, int32_t kind) { return ReadPack("omDraw::LoadPack", name, 0, kind); }
+int32_t LoadPack(const char* name, int32_t kind) { return ReadPack("omDraw::LoadPack", name, true, 0, kind); }
 
 int32_t SwapPack(const char* name, int32_t object, int32_t kind) {
-  return ReadPack("omDraw::SwapPack", name, object, kind);
+  return ReadPack("omDraw::SwapPack", name, false, object, kind);
 }
 
 void AppendToPack(const char* pack, const char* pictureName) {

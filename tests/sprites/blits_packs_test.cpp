@@ -151,6 +151,24 @@ TEST_F(Blits, LoadPackConvertsPixelsAndFindsUpperCasedNames) {
   EXPECT_EQ(DrawObjectTable[7].fromPack, 1);
 }
 
+TEST_F(Blits, SwapPackIntoTheLowestFreeEntry) {
+  testgame::WriteFile(Host("s.pak"), PackEntry(2, 1, "A.BMP", {0x7C00, 0x001F}));
+  omDraw::SetPackFile(Name("s.pak").c_str());
+  // Entry 4 is the lowest free one: the temporary copy must not take it from under the target.
+  EXPECT_EQ(omDraw::SwapPack("a.bmp", 4, 2), 4);
+  EXPECT_STREQ(DrawObjectTable[4].name, "A.BMP");
+  ASSERT_NE(DrawObjectTable[4].surface, nullptr);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[4].surface, 0, 0), 0xF800u);
+  EXPECT_EQ(DrawObjectTable[5].name[0], '\0');
+  EXPECT_EQ(plat::test::LiveSurfaceCount(), 2 + 4 + 1);  // primary, back buffer, internal objects, entry 4
+  // Object 0 is a number like any other: it is replaced, no new object is made.
+  EXPECT_EQ(omDraw::SwapPack("a.bmp", 0, 2), 0);
+  EXPECT_STREQ(DrawObjectTable[0].name, "A.BMP");
+  EXPECT_EQ(DrawObjectTable[0].width, 2);
+  EXPECT_EQ(DrawObjectTable[5].name[0], '\0');
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(Blits, PackEntriesThatClaimMoreThanTheFileHoldsFail) {
   const std::string entry = PackEntry(100, 100, "BIG.BMP", {1, 2, 3});
   std::string longName = PackEntry(1, 1, std::string(300, 'A'), {0}) + PackEntry(1, 1, "OK.BMP", {0x7C00});
