@@ -42,6 +42,8 @@ void WriteU16(std::FILE* f, uint16_t v) {
   std::fwrite(b, 1, 2, f);
 }
 
+uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
+
 // Finds the entry; leaves the file at its first pixel.
 bool FindEntry(std::FILE* f, const char* wanted, uint16_t& width, uint16_t& height) {
   for (;;) {
@@ -114,11 +116,14 @@ int32_t ReadPack(const char* location, const char* name, bool makeNew, int32_t o
     for (uint32_t x = 0; x < width; ++x) {
       uint16_t v = 0;
       ReadU16(file.f, v);
-      const uint32_t pixel = (((v >> 10) & 31u) << s.Red5Shift) | (((v >> 5) & 31u) << s.Green5Shift) |
-                             ((v & 31u) << s.Blue5Shift);
+      const uint32_t r5 = (v >> 10) & 31u, g5 = (v >> 5) & 31u, b5 = v & 31u;
       if (wide) {
+        // An 8-bit channel takes the 5-bit value in its top bits, the low bits repeated below,
+        // so white stays white and black stays the black key.
+        const uint32_t pixel = (Widen5(r5) << s.RedShift) | (Widen5(g5) << s.GreenShift) | (Widen5(b5) << s.BlueShift);
         std::memcpy(row + x * 4, &pixel, 4);
       } else {
+        const uint32_t pixel = (r5 << s.Red5Shift) | (g5 << s.Green5Shift) | (b5 << s.Blue5Shift);
         const uint16_t p16 = static_cast<uint16_t>(pixel);
         std::memcpy(row + x * 2, &p16, 2);
       }

@@ -151,6 +151,19 @@ TEST_F(Blits, LoadPackConvertsPixelsAndFindsUpperCasedNames) {
   EXPECT_EQ(DrawObjectTable[7].fromPack, 1);
 }
 
+TEST_F(Blits, PackPicturesKeepTheirColoursOnAThirtyTwoBitScreen) {
+  Start(32);
+  testgame::WriteFile(Host("w.pak"), PackEntry(4, 1, "W.BMP", {0x7FFF, 0x0001, 0x4210, 0}));
+  omDraw::SetPackFile(Name("w.pak").c_str());
+  const int32_t n = omDraw::LoadPack("w.bmp", 2);
+  ASSERT_NE(n, 0);
+  win::IDirectDrawSurface* s = DrawObjectTable[n].surface;
+  EXPECT_EQ(SurfacePixel(s, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(SurfacePixel(s, 1, 0), 0x000008u);  // near-black is not the black key
+  EXPECT_EQ(SurfacePixel(s, 2, 0), 0x848484u);
+  EXPECT_EQ(SurfacePixel(s, 3, 0), 0u);
+}
+
 TEST_F(Blits, SwapPackIntoTheLowestFreeEntry) {
   testgame::WriteFile(Host("s.pak"), PackEntry(2, 1, "A.BMP", {0x7C00, 0x001F}));
   omDraw::SetPackFile(Name("s.pak").c_str());
