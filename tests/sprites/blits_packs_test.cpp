@@ -164,6 +164,22 @@ TEST_F(Blits, PackPicturesKeepTheirColoursOnAThirtyTwoBitScreen) {
   EXPECT_EQ(SurfacePixel(s, 3, 0), 0u);
 }
 
+// Rows padded beyond width × bytes: every path that locks a surface steps by its pitch.
+TEST_F(Blits, LockedPathsStepByThePitch) {
+  Start(16, true);
+  testgame::WriteFile(Host("p.pak"), PackEntry(2, 2, "P.BMP", {0x7C00, 0x03E0, 0x001F, 0x7FFF}));
+  omDraw::SetPackFile(Name("p.pak").c_str());
+  const int32_t n = omDraw::LoadPack("p.bmp", 2);
+  ASSERT_NE(n, 0);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[n].surface, 0, 1), 0x001Fu);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[n].surface, 1, 1), 0xFFDFu);
+  omDraw::ClearScreen();
+  omDraw::FillRect(0, 1, 4, 2, 0xFFFF);
+  EXPECT_EQ(omDraw::TintRect(0, 0, 4, 2, 0), 1);
+  EXPECT_EQ(BackPixel(0, 0), 0u);
+  EXPECT_EQ(BackPixel(3, 1), 0x7BEFu);
+}
+
 TEST_F(Blits, SwapPackIntoTheLowestFreeEntry) {
   testgame::WriteFile(Host("s.pak"), PackEntry(2, 1, "A.BMP", {0x7C00, 0x001F}));
   omDraw::SetPackFile(Name("s.pak").c_str());
@@ -202,9 +218,11 @@ TEST_F(Blits, SaveScreenWritesTheExactBmp) {
   struct Case {
     int32_t bits, width;
     uint8_t white;
+    bool padded;
   };
-  for (const Case c : {Case{16, 640, 0xF8}, Case{16, 641, 0xF8}, Case{32, 3, 0xFF}}) {
-    Start(c.bits);
+  for (const Case c : {Case{16, 640, 0xF8, false}, Case{16, 641, 0xF8, false}, Case{32, 3, 0xFF, false},
+                       Case{16, 3, 0xF8, true}, Case{32, 3, 0xFF, true}}) {
+    Start(c.bits, c.padded);
     omDraw::FillScreenWhite();
     omDraw::FillRect(0, 1, 1, 2, 0);  // row 1, column 0 black
     ASSERT_EQ(omDraw::SaveScreen(Name("s.bmp").c_str(), c.width, 2), 1);
