@@ -255,6 +255,18 @@ TEST_F(Blits, SaveScreenWritesTheExactBmp) {
   EXPECT_EQ(std::string(921658, 'x').size(), 58u + 1920u * 480u);
 }
 
+TEST_F(Blits, SharedGdiContextIsGivenBackOnce) {
+  win::HDC dc = omDraw::BeginGdi();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(omDraw::ClearScreen(), win::DDERR_SURFACEBUSY);  // GDI holds the back buffer
+  EXPECT_EQ(omDraw::BeginGdi(), dc);                         // a second call keeps the same context
+  win::SetPixel(dc, 5, 5, 0xFFFFFF);
+  EXPECT_EQ(omDraw::EndGdi(), win::DD_OK);
+  EXPECT_EQ(BackPixel(5, 5), 0xFFFFu);
+  EXPECT_EQ(omDraw::ClearScreen(), win::DD_OK);
+  EXPECT_NE(omDraw::EndGdi(), win::DD_OK);  // nothing left to give back
+}
+
 TEST_F(Blits, GrabScreenCopiesIntoTheScreenObject) {
   omDraw::FillRect(10, 10, 20, 20, 0x5555);
   EXPECT_EQ(omDraw::GrabScreen(1, 10, 10, 20, 20), win::DD_OK);
