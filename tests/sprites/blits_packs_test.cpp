@@ -115,6 +115,18 @@ TEST_F(Blits, ConvertWritesTheExactPackBytes) {
   EXPECT_EQ(testgame::ReadFile(Host("p.pak")).size(), 2 * bytes.size());
 }
 
+TEST_F(Blits, EntryNamesWithDoubleByteCharactersKeepTheirWholeName) {
+  Start(32);
+  // "ソ" is 0x83 0x5C in the program's code page: its second byte is no folder separator.
+  const std::string host(reinterpret_cast<const char*>(u8"ソ表.BMP"));
+  testgame::WriteFile(Host(host), displaytest::Bmp24(1, 1, {0xFFFFFF}));
+  omDraw::AppendToPack(Name("j.pak").c_str(), Name("ソ表.BMP").c_str());
+  EXPECT_EQ(testgame::ReadFile(Host("j.pak")), PackEntry(1, 1, "ソ表.BMP", {0x7FFF}));
+  omDraw::SetPackFile(Name("j.pak").c_str());
+  EXPECT_NE(omDraw::LoadPack("ソ表.bmp", 2), 0);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(Blits, ConvertRefusesASixteenBitDesktop) {
   EXPECT_EQ(omDraw::Convert(Name("p.pak").c_str(), "", 1), 0);
   EXPECT_EQ(BoxTexts().at(0), "omDraw::Convert : 画面をフルカラーにして下さい");
