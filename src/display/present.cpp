@@ -18,10 +18,12 @@ void Cover(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32
   omDraw::DrawOpaque(x, y, 1, left, top, right, bottom);
 }
 
-// x offset of kinds 3 and 4: a random shift within ±(N − s + 1).
+// x offset of kinds 3 and 4: a random shift within ±(N − s + 1). Once the step passes
+// the band count the span turns negative and the remainder still shifts the row;
+// only a span of exactly 0 would divide by zero.
 int32_t Jitter(int32_t n, int32_t s) {
   const int32_t span = 2 * (n - s) + 2;
-  if (span <= 0) return 0;
+  if (span == 0) return 0;
   return std::rand() % span - (n - s + 1);
 }
 

@@ -42,6 +42,23 @@ void WriteU16(std::FILE* f, uint16_t v) {
   std::fwrite(b, 1, 2, f);
 }
 
+uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
+
+// The part after the last folder separator; a double-byte character's second byte
+// may be a backslash code (as in "ソ") and is not one.
+const char* AfterLastBackslash(const char* name) {
+  const char* start = name;
+  for (const char* p = name; *p; ++p) {
+    if (win::IsDBCSLeadByte(static_cast<win::BYTE>(*p))) {
+      if (!p[1]) break;
+      ++p;
+    } else if (*p == '\\') {
+      start = p + 1;
+    }
+  }
+  return start;
+}
+
 // Finds the entry; leaves the file at its first pixel.
 bool FindEntry(std::FILE* f, const char* wanted, uint16_t& width, uint16_t& height) {
   for (;;) {
@@ -62,8 +79,8 @@ bool FindEntry(std::FILE* f, const char* wanted, uint16_t& width, uint16_t& heig
   }
 }
 
-// Common part of LoadPack and SwapPack; `object` 0 makes a new object.
-int32_t ReadPack(const char* location, const char* name, int32_t object, int32_t kind) {
+// Common part of LoadPack (`makeNew`) and SwapPack (into `object`).
+int32_t ReadPack(const char* location, const char* name, bool makeNew, int32_t object, int32_t kind) {
   File file(PackPath[0] ? win::fopen(PackPath, "rb") : nullptr);
   if (!file.f) return ReportError(location, "パックファイル名が指定されていません", 0);
   char wanted[ObjectNameMax + 2] = {};
@@ -80,19 +97,22 @@ int32_t ReadPack(const char* location, const char* name, int32_t object, int32_t
     return ReportError(location, "BMPファイルを読み込めません", 0);
 
   int32_t target = object;
-  if (target == 0) {
+  if (makeNew) {
     target = omDraw::CreateObject(width, height, kind);
     if (target == 0) return 0;
   } else {
     if (target < 0 || target >= DrawObjectCount) return ReportError(location, "BMPファイルを読み込めません", 0);
     DrawObject& o = DrawObjectTable[target];
     if (o.surface) o.surface->Release();
-    o.surface = nullptr;
     o.surface = sprites::NewSurface(width, height, kind);
     if (!o.surface) {
       o.name[0] = '\0';
       return ReportError("omDraw::CreateObject", "スプライトを作成できません", 0);
     }
+    // Marked in use as CreateObject marks its entries, so the temporary object below cannot take this one.
+    fixedtext::CopyCut(o.name, "*");
+    o.fromPack = 0;
+    o.memoryKind = 2;
     o.width = width;
     o.height = height;
   }
@@ -111,11 +131,14 @@ int32_t ReadPack(const char* location, const char* name, int32_t object, int32_t
     for (uint32_t x = 0; x < width; ++x) {
       uint16_t v = 0;
       ReadU16(file.f, v);
-      const uint32_t pixel = (((v >> 10) & 31u) << s.Red5Shift) | (((v >> 5) & 31u) << s.Green5Shift) |
-                             ((v & 31u) << s.Blue5Shift);
+      const uint32_t r5 = (v >> 10) & 31u, g5 = (v >> 5) & 31u, b5 = v & 31u;
       if (wide) {
+        // An 8-bit channel takes the 5-bit value in its top bits, the low bits repeated below,
+        // so white stays white and black stays the black key.
+        const uint32_t pixel = (Widen5(r5) << s.RedShift) | (Widen5(g5) << s.GreenShift) | (Widen5(b5) << s.BlueShift);
         std::memcpy(row + x * 4, &pixel, 4);
       } else {
+        const uint32_t pixel = (r5 << s.Red5Shift) | (g5 << s.Green5Shift) | (b5 << s.Blue5Shift);
         const uint16_t p16 = static_cast<uint16_t>(pixel);
         std::memcpy(row + x * 2, &p16, 2);
       }
@@ -159,10 +182,10 @@ void SetPackFile(const char* name) {
   fixedtext::CopyCut(PackPath, path);
 }
 
-int32_t LoadPack(const char* name, int32_t kind) { return ReadPack("omDraw::LoadPack", name, 0, kind); }
+int32_t LoadPack(const char* name, int32_t kind) { return ReadPack("omDraw::LoadPack", name, true, 0, kind); }
 
 int32_t SwapPack(const char* name, int32_t object, int32_t kind) {
-  return ReadPack("omDraw::SwapPack", name, object, kind);
+  return ReadPack("omDraw::SwapPack", name, false, object, kind);
 }
 
 void AppendToPack(const char* pack, const char* pictureName) {
@@ -175,8 +198,7 @@ void AppendToPack(const char* pack, const char* pictureName) {
   if (std::FILE* f = win::fopen(path.c_str(), "ab")) {
     WriteU16(f, o.width);
     WriteU16(f, o.height);
-    const char* slash = std::strrchr(pictureName, '\\');
-    const char* entry = slash ? slash + 1 : pictureName;
+    const char* entry = AfterLastBackslash(pictureName);
     std::fwrite(entry, 1, std::strlen(entry) + 1, f);
     for (int32_t y = 0; y < o.height; ++y) {
       for (int32_t x = 0; x < o.width; ++x) {

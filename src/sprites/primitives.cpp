@@ -48,7 +48,8 @@ void PutLE(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
 namespace omDraw {
 
 win::HDC BeginGdi() {
-  SharedDC = nullptr;
+  // A second call before EndGdi keeps the context already held, so EndGdi can still give it back.
+  if (SharedDC) return SharedDC;
   if (ScreenState.BackBuffer) ScreenState.BackBuffer->GetDC(&SharedDC);
   return SharedDC;
 }

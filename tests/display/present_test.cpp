@@ -109,6 +109,11 @@ TEST_F(Transitions, EveryKindCoversWhatItShould) {
     }
   Layer(3, 10, 2);
   EXPECT_GT(CoveredRows(320), 200);
+  // Past the band count the shift range turns negative and pushes every drawn row right:
+  // one band at step 5 moves each row by 3 to 8 pixels.
+  Layer(3, 1, 5);
+  EXPECT_EQ(CoveredRows(2), 0);
+  EXPECT_EQ(CoveredRows(8), 480 - 96);
   Layer(4, 10, 5);
   EXPECT_GT(CoveredRows(320), 200);
 }

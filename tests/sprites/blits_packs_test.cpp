@@ -115,6 +115,18 @@ TEST_F(Blits, ConvertWritesTheExactPackBytes) {
   EXPECT_EQ(testgame::ReadFile(Host("p.pak")).size(), 2 * bytes.size());
 }
 
+TEST_F(Blits, EntryNamesWithDoubleByteCharactersKeepTheirWholeName) {
+  Start(32);
+  // "ソ" is 0x83 0x5C in the program's code page: its second byte is no folder separator.
+  const std::string host(reinterpret_cast<const char*>(u8"ソ表.BMP"));
+  testgame::WriteFile(Host(host), displaytest::Bmp24(1, 1, {0xFFFFFF}));
+  omDraw::AppendToPack(Name("j.pak").c_str(), Name("ソ表.BMP").c_str());
+  EXPECT_EQ(testgame::ReadFile(Host("j.pak")), PackEntry(1, 1, "ソ表.BMP", {0x7FFF}));
+  omDraw::SetPackFile(Name("j.pak").c_str());
+  EXPECT_NE(omDraw::LoadPack("ソ表.bmp", 2), 0);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(Blits, ConvertRefusesASixteenBitDesktop) {
   EXPECT_EQ(omDraw::Convert(Name("p.pak").c_str(), "", 1), 0);
   EXPECT_EQ(BoxTexts().at(0), "omDraw::Convert : 画面をフルカラーにして下さい");
@@ -151,6 +163,53 @@ TEST_F(Blits, LoadPackConvertsPixelsAndFindsUpperCasedNames) {
   EXPECT_EQ(DrawObjectTable[7].fromPack, 1);
 }
 
+TEST_F(Blits, PackPicturesKeepTheirColoursOnAThirtyTwoBitScreen) {
+  Start(32);
+  testgame::WriteFile(Host("w.pak"), PackEntry(4, 1, "W.BMP", {0x7FFF, 0x0001, 0x4210, 0}));
+  omDraw::SetPackFile(Name("w.pak").c_str());
+  const int32_t n = omDraw::LoadPack("w.bmp", 2);
+  ASSERT_NE(n, 0);
+  win::IDirectDrawSurface* s = DrawObjectTable[n].surface;
+  EXPECT_EQ(SurfacePixel(s, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(SurfacePixel(s, 1, 0), 0x000008u);  // near-black is not the black key
+  EXPECT_EQ(SurfacePixel(s, 2, 0), 0x848484u);
+  EXPECT_EQ(SurfacePixel(s, 3, 0), 0u);
+}
+
+// Rows padded beyond width × bytes: every path that locks a surface steps by its pitch.
+TEST_F(Blits, LockedPathsStepByThePitch) {
+  Start(16, true);
+  testgame::WriteFile(Host("p.pak"), PackEntry(2, 2, "P.BMP", {0x7C00, 0x03E0, 0x001F, 0x7FFF}));
+  omDraw::SetPackFile(Name("p.pak").c_str());
+  const int32_t n = omDraw::LoadPack("p.bmp", 2);
+  ASSERT_NE(n, 0);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[n].surface, 0, 1), 0x001Fu);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[n].surface, 1, 1), 0xFFDFu);
+  omDraw::ClearScreen();
+  omDraw::FillRect(0, 1, 4, 2, 0xFFFF);
+  EXPECT_EQ(omDraw::TintRect(0, 0, 4, 2, 0), 1);
+  EXPECT_EQ(BackPixel(0, 0), 0u);
+  EXPECT_EQ(BackPixel(3, 1), 0x7BEFu);
+}
+
+TEST_F(Blits, SwapPackIntoTheLowestFreeEntry) {
+  testgame::WriteFile(Host("s.pak"), PackEntry(2, 1, "A.BMP", {0x7C00, 0x001F}));
+  omDraw::SetPackFile(Name("s.pak").c_str());
+  // Entry 4 is the lowest free one: the temporary copy must not take it from under the target.
+  EXPECT_EQ(omDraw::SwapPack("a.bmp", 4, 2), 4);
+  EXPECT_STREQ(DrawObjectTable[4].name, "A.BMP");
+  ASSERT_NE(DrawObjectTable[4].surface, nullptr);
+  EXPECT_EQ(SurfacePixel(DrawObjectTable[4].surface, 0, 0), 0xF800u);
+  EXPECT_EQ(DrawObjectTable[5].name[0], '\0');
+  EXPECT_EQ(plat::test::LiveSurfaceCount(), 2 + 4 + 1);  // primary, back buffer, internal objects, entry 4
+  // Object 0 is a number like any other: it is replaced, no new object is made.
+  EXPECT_EQ(omDraw::SwapPack("a.bmp", 0, 2), 0);
+  EXPECT_STREQ(DrawObjectTable[0].name, "A.BMP");
+  EXPECT_EQ(DrawObjectTable[0].width, 2);
+  EXPECT_EQ(DrawObjectTable[5].name[0], '\0');
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(Blits, PackEntriesThatClaimMoreThanTheFileHoldsFail) {
   const std::string entry = PackEntry(100, 100, "BIG.BMP", {1, 2, 3});
   std::string longName = PackEntry(1, 1, std::string(300, 'A'), {0}) + PackEntry(1, 1, "OK.BMP", {0x7C00});
@@ -171,9 +230,11 @@ TEST_F(Blits, SaveScreenWritesTheExactBmp) {
   struct Case {
     int32_t bits, width;
     uint8_t white;
+    bool padded;
   };
-  for (const Case c : {Case{16, 640, 0xF8}, Case{16, 641, 0xF8}, Case{32, 3, 0xFF}}) {
-    Start(c.bits);
+  for (const Case c : {Case{16, 640, 0xF8, false}, Case{16, 641, 0xF8, false}, Case{32, 3, 0xFF, false},
+                       Case{16, 3, 0xF8, true}, Case{32, 3, 0xFF, true}}) {
+    Start(c.bits, c.padded);
     omDraw::FillScreenWhite();
     omDraw::FillRect(0, 1, 1, 2, 0);  // row 1, column 0 black
     ASSERT_EQ(omDraw::SaveScreen(Name("s.bmp").c_str(), c.width, 2), 1);
@@ -204,6 +265,18 @@ TEST_F(Blits, SaveScreenWritesTheExactBmp) {
     }
   }
   EXPECT_EQ(std::string(921658, 'x').size(), 58u + 1920u * 480u);
+}
+
+TEST_F(Blits, SharedGdiContextIsGivenBackOnce) {
+  win::HDC dc = omDraw::BeginGdi();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(omDraw::ClearScreen(), win::DDERR_SURFACEBUSY);  // GDI holds the back buffer
+  EXPECT_EQ(omDraw::BeginGdi(), dc);                         // a second call keeps the same context
+  win::SetPixel(dc, 5, 5, 0xFFFFFF);
+  EXPECT_EQ(omDraw::EndGdi(), win::DD_OK);
+  EXPECT_EQ(BackPixel(5, 5), 0xFFFFu);
+  EXPECT_EQ(omDraw::ClearScreen(), win::DD_OK);
+  EXPECT_NE(omDraw::EndGdi(), win::DD_OK);  // nothing left to give back
 }
 
 TEST_F(Blits, GrabScreenCopiesIntoTheScreenObject) {

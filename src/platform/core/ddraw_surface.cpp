@@ -257,6 +257,8 @@ win::HRESULT Surface::SetClipper(win::IDirectDrawClipper* clipper) {
 win::HRESULT Surface::IsLost() { return lost_ ? win::DDERR_SURFACELOST : win::DD_OK; }
 
 win::HRESULT Surface::Restore() {
+  // A restored surface's old contents are gone: whoever owns it must redraw or reload it.
+  if (lost_) std::fill(memory_.begin(), memory_.end(), 0);
   lost_ = false;
   return win::DD_OK;
 }
