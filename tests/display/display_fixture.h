@@ -15,6 +15,7 @@
 #include "plat/display_test.h"
 #include "plat/paths.h"
 #include "plat/test.h"
+#include "support/records.h"
 #include "support/test_game.h"
 
 namespace displaytest {
@@ -24,17 +25,7 @@ inline win::LRESULT PlainProc(win::HWND w, win::UINT m, win::WPARAM wp, win::LPA
 }
 
 // Framework records back to their start values (tests may share one process).
-inline void ResetRecords() {
-  ScreenState = ScreenStateRecord{};
-  for (DrawObject& o : DrawObjectTable) o = DrawObject{};
-  KeySetting = KeySettingRecord{};
-  ClipRect = {};
-  TransitionState = TransitionStateRecord{};
-  OverlayState = OverlayStateRecord{};
-  PackPath[0] = '\0';
-  omSystem::InitState();
-  ScreenState.Fullscreen = 0;
-}
+inline void ResetRecords() { testgame::ResetFrameworkRecords(); }
 
 // Opens a 640 × 480 main window the way the shell does, without its main loop.
 inline void OpenWindow() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_fixture.h"
 #include "game/board.h"
 #include "om/om.h"
 #include "plat/test.h"
@@ -15,8 +16,8 @@ class Game : public testing::Test {
  protected:
   void SetUp() override {
     plat::test::Reset(1000);
-    omSystem::InitState();
-    TransitionState = TransitionStateRecord{};
+    // No display here: the records must not point at surfaces of an earlier test.
+    displaytest::ResetRecords();
     ResetBoard();
     FrameState.FrameSeconds = 1.0f / 60;
   }

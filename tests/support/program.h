@@ -8,6 +8,7 @@
 #include "om/om.h"
 #include "win/mm.h"
 #include "plat/test.h"
+#include "support/records.h"
 #include "support/test_game.h"
 
 namespace testgame {
@@ -23,6 +24,7 @@ struct FrameRecord {
 // Starts a fresh layer and a game whose StartPlay selects scene 1.
 inline void FreshGame(uint32_t clockMs = 1000) {
   plat::test::Reset(clockMs);
+  ResetFrameworkRecords();
   Reset();
   Current().startPlay = [] { FrameState.CurrentScene = 1; };
 }

@@ -112,8 +112,12 @@ void WaitSdlVerticalBlank() {
   SDL_DisplayMode mode;
   const int display = T.window ? SDL_GetWindowDisplayIndex(T.window) : 0;
   if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  // Every n-th refresh on a fast display, for at most 99 frames a second: games
+  // of this kind drop each frame's fraction of a pixel, so at 100 frames or more
+  // a piece moving 100 pixels a second would not move at all.
+  const int everyNth = (hz + 98) / 99;
   const Uint64 freq = SDL_GetPerformanceFrequency();
-  const Uint64 period = std::max<Uint64>(1, freq / static_cast<Uint64>(hz));
+  const Uint64 period = std::max<Uint64>(1, freq * static_cast<Uint64>(everyNth) / static_cast<Uint64>(hz));
   const Uint64 now = SDL_GetPerformanceCounter();
   const Uint64 next = (now / period + 1) * period;
   // Rounded up: a sleep cut short would wake before the boundary, and the next

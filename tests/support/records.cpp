@@ -1,0 +1,27 @@
+#include "support/records.h"
+
+#include "om/om.h"
+#include "om/sound.h"
+
+namespace testgame {
+
+void ResetFrameworkRecords() {
+  omSystem::InitState();
+  ScreenState = ScreenStateRecord{};
+  TransitionState = TransitionStateRecord{};
+  OverlayState = OverlayStateRecord{};
+  for (DrawObject& o : DrawObjectTable) o = DrawObject{};
+  KeySetting = KeySettingRecord{};
+  ClipRect = {};
+  PackPath[0] = '\0';
+  WipeState = 0;
+  WipeRect = {};
+  FontDescriptor = nullptr;
+  TextContext = TextContextRecord{};
+  SoundDevice = SoundDeviceRecord{};
+  for (SoundObject& o : SoundObjectTable) o = SoundObject{};
+  MidiState = MidiStateRecord{};
+  ScreenState.Fullscreen = 0;
+}
+
+}  // namespace testgame
