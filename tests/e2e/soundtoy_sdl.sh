@@ -41,6 +41,8 @@ grep -q "sound on" "$out/log" || { cat "$out/log"; exit 1; }
 played=$(stat -c %s "$out/sdl.raw")
 [ "$played" -gt 176400 ] || { echo "SDL played only $played bytes"; exit 1; }
 tail -c +45 "$out/cap.wav" | cmp - "$out/sdl.raw" || { echo "capture differs from what SDL played"; exit 1; }
+# At least a second of sound (the demonstration and the keys); a slow start-up
+# may add silence before it, so this is not a share of what was played.
 loud=$(tr -d '\000' < "$out/sdl.raw" | wc -c)
-[ "$loud" -gt $((played / 2)) ] || { echo "SDL output nearly silent"; exit 1; }
+[ "$loud" -gt 176400 ] || { echo "SDL output nearly silent ($loud of $played bytes)"; exit 1; }
 echo ok
