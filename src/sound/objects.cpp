@@ -98,18 +98,7 @@ int32_t FillObject(int32_t slot, int32_t mix, std::span<const uint8_t> format, s
       if (!reloading) object.copyCount = 1;
       return result;
     }
-    if (reloading) {
-      copy.buffer->SetVolume(copy.volume);
-      copy.buffer->SetFrequency(copy.frequency);
-      copy.buffer->SetPan(copy.pan);
-    } else {
-      win::DWORD frequency = 0;
-      copy.buffer->GetFrequency(&frequency);
-      copy.frequency = frequency;
-      object.baseFrequency = frequency;
-      copy.volume = 0;
-      copy.pan = 0;
-    }
+    ApplySettings(object, copy, reloading);
   }
   return 0;
 }
@@ -126,6 +115,23 @@ int32_t FinishLoad(int32_t slot, const char* name, const char* location, const c
   return slot;
 }
 
+int32_t MixCount(int32_t mix) { return mix < 0 ? (mix == INT32_MIN ? INT32_MAX : -mix) : mix; }
+
+void ApplySettings(SoundObject& object, SoundCopy& copy, bool reloading) {
+  if (reloading) {
+    copy.buffer->SetVolume(copy.volume);
+    copy.buffer->SetFrequency(copy.frequency);
+    copy.buffer->SetPan(copy.pan);
+    return;
+  }
+  win::DWORD frequency = 0;
+  copy.buffer->GetFrequency(&frequency);
+  copy.frequency = frequency;
+  object.baseFrequency = frequency;
+  copy.volume = 0;
+  copy.pan = 0;
+}
+
 }  // namespace omSound::internal
 
 namespace omSound {
@@ -135,8 +141,6 @@ using namespace internal;
 namespace {
 
 constexpr int32_t NextCopyOnly = -2;
-
-int32_t MixCount(int32_t mix) { return mix < 0 ? (mix == INT32_MIN ? INT32_MAX : -mix) : mix; }
 
 SoundObject* Loaded(int32_t object) {
   if (!SoundDevice.SoundEnabled || !ValidObject(object)) return nullptr;

@@ -131,7 +131,7 @@ int32_t BuildPack(const char* packName, const char* folder, int32_t recreate) {
 int32_t LoadPack(const char* name, int32_t mix) {
   if (!SoundDevice.SoundEnabled) return -1;
   constexpr const char* Location = "omSound::LoadPack";
-  if ((mix < 0 ? -static_cast<int64_t>(mix) : mix) > SoundMixLimit) {
+  if (MixCount(mix) > SoundMixLimit) {
     ReportError(Location, "ミックス数が多過ぎます", 0);
     return -1;
   }

@@ -38,6 +38,11 @@ void WriteBuffer(win::IDirectSoundBuffer* buffer, uint32_t offset, std::span<con
 // failure code after the report under `location`.
 int32_t FillObject(int32_t slot, int32_t mix, std::span<const uint8_t> format, std::span<const uint8_t> samples,
                    const char* location);
+// A fresh copy's volume, frequency and pan: a reload puts back the stored ones,
+// a first load reads the buffer's own frequency as the object's base and starts at 0 dB, centred.
+void ApplySettings(SoundObject& object, SoundCopy& copy, bool reloading);
+// The number of copies a loader's mix argument asks for (its absolute value, without overflow).
+int32_t MixCount(int32_t mix);
 // Stores the name or reports it as too long with `message`; returns the slot or -1.
 int32_t FinishLoad(int32_t slot, const char* name, const char* location, const char* message);
 

@@ -112,18 +112,7 @@ int32_t LoadStream(const char* name, int32_t loopOffset) {
     return -1;
   }
   WriteBuffer(copy.buffer, 0, block, false);
-  if (reloading) {
-    copy.buffer->SetVolume(copy.volume);
-    copy.buffer->SetFrequency(copy.frequency);
-    copy.buffer->SetPan(copy.pan);
-  } else {
-    win::DWORD frequency = 0;
-    copy.buffer->GetFrequency(&frequency);
-    copy.frequency = frequency;
-    object.baseFrequency = frequency;
-    copy.volume = 0;
-    copy.pan = 0;
-  }
+  ApplySettings(object, copy, reloading);
   stream = fresh;
   object.inUse = 1;
   object.fromPack = 1;
