@@ -40,9 +40,15 @@ toy=""
 grep -q "sound on" "$out/log" || { cat "$out/log"; exit 1; }
 played=$(stat -c %s "$out/sdl.raw")
 [ "$played" -gt 176400 ] || { echo "SDL played only $played bytes"; exit 1; }
-tail -c +45 "$out/cap.wav" | cmp - "$out/sdl.raw" || { echo "capture differs from what SDL played"; exit 1; }
-# At least a second of sound (the demonstration and the keys); a slow start-up
-# may add silence before it, so this is not a share of what was played.
+# SDL's disk driver starts its file anew each time the output is opened (the
+# primary buffer's format change reopens it), and writes silent blocks of its
+# own when it runs ahead of the program; the capture holds all that was played.
+# So the sound SDL wrote, silence left out, is the end of the captured sound.
+tail -c +45 "$out/cap.wav" | tr -d '\000' > "$out/cap.sound"
+tr -d '\000' < "$out/sdl.raw" > "$out/sdl.sound"
+heard=$(stat -c %s "$out/sdl.sound")
+[ "$(stat -c %s "$out/cap.sound")" -ge "$heard" ] || { echo "the capture holds less sound than SDL played"; exit 1; }
+tail -c "$heard" "$out/cap.sound" | cmp - "$out/sdl.sound" || { echo "capture differs from what SDL played"; exit 1; }
 loud=$(tr -d '\000' < "$out/sdl.raw" | wc -c)
 [ "$loud" -gt 176400 ] || { echo "SDL output nearly silent ($loud of $played bytes)"; exit 1; }
 echo ok
