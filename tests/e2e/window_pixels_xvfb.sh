@@ -7,14 +7,14 @@ start_xvfb
 "$PILEFALL" --scale 1 --capture 20:"$WORK/frame.bmp" >"$WORK/run.log" 2>&1 &
 game=$!
 id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/run.log")"
-for _ in $(seq 100); do [ -s "$WORK/frame.bmp" ] && break; sleep 0.05; done
+for _ in $(seq 1200); do [ -s "$WORK/frame.bmp" ] && break; sleep 0.05; done
 [ -s "$WORK/frame.bmp" ] || fail "no capture written: $(cat "$WORK/run.log")"
 sleep 0.5
-import -window "$id" "$WORK/shot.png" 2>/dev/null || xwd -id "$id" -silent | convert xwd:- "$WORK/shot.png"
+import -window "$id" "$WORK/shot.png" 2>/dev/null || xwd -id "$id" -silent | /usr/bin/convert xwd:- "$WORK/shot.png"
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true
 
-channels() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
+channels() { /usr/bin/convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
 for point in "20 300" "620 300" "20 460" "620 460" "100 100" "560 60"; do
   set -- $point
   read -r r1 g1 b1 <<<"$(channels "$WORK/frame.bmp" "$1" "$2")"

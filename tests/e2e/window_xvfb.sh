@@ -16,7 +16,7 @@ grep -q "already running" "$WORK/second.log" || fail "the second start did not s
 
 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers Escape
-for _ in $(seq 200); do kill -0 "$first" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 600); do kill -0 "$first" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$first" 2>/dev/null && { kill "$first"; fail "Escape did not end the program"; }
 wait "$first"; expect_status 0 $? "the first instance after Escape"
 echo "ok"

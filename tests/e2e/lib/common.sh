@@ -18,26 +18,28 @@ expect_status() {  # expected, actual, what
   [ "$1" = "$2" ] || fail "$3: exit status $2, expected $1"
 }
 
-# Starts a private Xvfb and points DISPLAY at it.
+# Starts a private Xvfb and points DISPLAY at it. Xvfb picks a free display
+# number itself (-displayfd), so parallel runs never race for one.
 start_xvfb() {
-  local n
-  for n in $(seq 140 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; unset SDL_VIDEODRIVER; return 0; }
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.05
-    done
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 600); do
+    if [ -s "$WORK/display" ]; then
+      export DISPLAY=":$(head -n 1 "$WORK/display")"
+      unset SDL_VIDEODRIVER
+      return 0
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
   done
-  fail "could not start Xvfb"
+  fail "could not start Xvfb: $(cat "$WORK/xvfb.log")"
 }
 
-# Waits until a window titled $1 is mapped; prints its id.
+# Waits until a window titled $1 is mapped (a slow machine under the sanitizers
+# can take many seconds to start); prints its id.
 wait_for_window() {
   local id=""
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
