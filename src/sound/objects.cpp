@@ -117,6 +117,16 @@ int32_t FinishLoad(int32_t slot, const char* name, const char* location, const c
 
 int32_t MixCount(int32_t mix) { return mix < 0 ? (mix == INT32_MIN ? INT32_MAX : -mix) : mix; }
 
+int32_t ClaimSlot(const char* location, int32_t mix) {
+  if (MixCount(mix) > SoundMixLimit) {
+    ReportError(location, "ミックス数が多過ぎます", 0);
+    return -1;
+  }
+  const int32_t slot = SoundDevice.SoundReloading ? CurrentSlot : FreeSlot();
+  if (slot < 0) ReportError(location, "オブジェクト数が多過ぎます", 0);
+  return slot;
+}
+
 void ApplySettings(SoundObject& object, SoundCopy& copy, bool reloading) {
   if (reloading) {
     copy.buffer->SetVolume(copy.volume);
@@ -245,15 +255,8 @@ void RunEcho(int32_t object, int32_t intervalMs, int32_t repeats, int32_t volume
 int32_t LoadObject(const char* name, int32_t mix) {
   if (!SoundDevice.SoundEnabled) return -1;
   constexpr const char* Location = "omSound::LoadObject";
-  if (MixCount(mix) > SoundMixLimit) {
-    ReportError(Location, "ミックス数が多過ぎます", 0);
-    return -1;
-  }
-  const int32_t slot = SoundDevice.SoundReloading ? CurrentSlot : FreeSlot();
-  if (slot < 0) {
-    ReportError(Location, "オブジェクト数が多過ぎます", 0);
-    return -1;
-  }
+  const int32_t slot = ClaimSlot(Location, mix);
+  if (slot < 0) return -1;
   std::vector<uint8_t> format, samples;
   int32_t formatSize = 0, dataSize = 0;
   char path[PathSize];

@@ -131,15 +131,8 @@ int32_t BuildPack(const char* packName, const char* folder, int32_t recreate) {
 int32_t LoadPack(const char* name, int32_t mix) {
   if (!SoundDevice.SoundEnabled) return -1;
   constexpr const char* Location = "omSound::LoadPack";
-  if (MixCount(mix) > SoundMixLimit) {
-    ReportError(Location, "ミックス数が多過ぎます", 0);
-    return -1;
-  }
-  const int32_t slot = SoundDevice.SoundReloading ? CurrentSlot : FreeSlot();
-  if (slot < 0) {
-    ReportError(Location, "オブジェクト数が多過ぎます", 0);
-    return -1;
-  }
+  const int32_t slot = ClaimSlot(Location, mix);
+  if (slot < 0) return -1;
   std::FILE* file = nullptr;
   PackEntry entry;
   const EntrySearch search = FindEntry(PackPath, name, file, entry);

@@ -43,6 +43,9 @@ int32_t FillObject(int32_t slot, int32_t mix, std::span<const uint8_t> format, s
 void ApplySettings(SoundObject& object, SoundCopy& copy, bool reloading);
 // The number of copies a loader's mix argument asks for (its absolute value, without overflow).
 int32_t MixCount(int32_t mix);
+// The slot a loader fills (the reload loop's, or the lowest free one) after
+// checking the mix count; -1 after the report under `location`.
+int32_t ClaimSlot(const char* location, int32_t mix);
 // Stores the name or reports it as too long with `message`; returns the slot or -1.
 int32_t FinishLoad(int32_t slot, const char* name, const char* location, const char* message);
 

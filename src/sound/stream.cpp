@@ -42,17 +42,28 @@ std::vector<uint8_t> ReadChunk(std::FILE* f, uint32_t bytes) {
 
 bool SeekTo(std::FILE* f, uint32_t offset) { return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0; }
 
+// The stream's pack opened at `offset`; null after the report under `location`.
+File OpenAt(const SoundStream& s, uint32_t offset, const char* location) {
+  File file(win::fopen(s.packPath, "rb"));
+  if (!file) {
+    ReportError(location, "パックファイル名が指定されていません", 0);
+    return nullptr;
+  }
+  if (!SeekTo(file.get(), offset)) {
+    ReportError(location, "ストリーミング再生できません", 0);
+    return nullptr;
+  }
+  return file;
+}
+
 }  // namespace
 
 int32_t LoadStream(const char* name, int32_t loopOffset) {
   if (!SoundDevice.SoundEnabled) return -1;
   constexpr const char* Location = "omSound::LoadStream";
   const bool reloading = SoundDevice.SoundReloading != 0;
-  const int32_t slot = reloading ? CurrentSlot : FreeSlot();
-  if (slot < 0) {
-    ReportError(Location, "オブジェクト数が多過ぎます", 0);
-    return -1;
-  }
+  const int32_t slot = ClaimSlot(Location, 1);
+  if (slot < 0) return -1;
   SoundObject& object = SoundObjectTable[slot];
   SoundStream& stream = object.stream;
   char packPath[SoundStreamPathSize];
@@ -126,15 +137,8 @@ int32_t ResetStream(int32_t object) {
   SoundObject& o = SoundObjectTable[object];
   SoundStream& s = o.stream;
   if (s.dataSize == 0) return 0;
-  File file(win::fopen(s.packPath, "rb"));
-  if (!file) {
-    ReportError(Location, "パックファイル名が指定されていません", 0);
-    return 0;
-  }
-  if (!SeekTo(file.get(), s.dataStart)) {
-    ReportError(Location, "ストリーミング再生できません", 0);
-    return 0;
-  }
+  File file = OpenAt(s, s.dataStart, Location);
+  if (!file) return 0;
   s.triggerPosition = 0;
   s.writePosition = s.chunkSize;
   const std::vector<uint8_t> block = ReadChunk(file.get(), s.chunkSize);
@@ -175,15 +179,8 @@ int32_t Streaming() {
       Stop(object, -1);
       continue;
     }
-    File file(win::fopen(s.packPath, "rb"));
-    if (!file) {
-      ReportError(Location, "パックファイル名が指定されていません", 0);
-      return 0;
-    }
-    if (!SeekTo(file.get(), s.filePosition)) {
-      ReportError(Location, "ストリーミング再生できません", 0);
-      return 0;
-    }
+    File file = OpenAt(s, s.filePosition, Location);
+    if (!file) return 0;
     uint32_t n = s.chunkSize;
     if (s.consumed + n > s.dataSize) n = s.dataSize - s.consumed;
     else if (s.dataSize - (s.consumed + n) < n) n = (s.dataSize - s.consumed) / 2;
