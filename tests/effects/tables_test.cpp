@@ -46,7 +46,7 @@ TEST_F(EffectTables, FrameClipsLocksAndSkipsBlack) {
   const int32_t n = omDraw::CreateObject(4, 1, 2);
   for (int32_t x = 0; x < 4; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, 0, x == 1 ? 0 : 0x1000u + x);
   omDraw::FillScreenWhite();
-  auto copy = [](uint16_t s, uint16_t& d) { d = s; };
+  auto copy = [](uint16_t s, uint16_t) { return s; };
   EXPECT_EQ(effects::RunEffect(-1, 0, n, 0, 0, 4, 1, copy), 1);
   EXPECT_EQ(BackPixel(0, 0), 0xFFFFu);   // source column 1 is black: untouched
   EXPECT_EQ(BackPixel(1, 0), 0x1002u);
