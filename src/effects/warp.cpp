@@ -12,10 +12,11 @@ using effects::EffectArea;
 using effects::EffectLocks;
 using effects::LockedPixels;
 
-// A float made an int32 by truncation, held inside ±2^30 first so the
-// conversion is defined whatever the wave's size.
+// A float made an int32 by truncation, held inside ±2^30 first (NaN as 0) so
+// the conversion is defined whatever the wave's size.
 int32_t TruncHeld(float v) {
   constexpr float limit = 1073741824.0f;
+  v = std::isnan(v) ? 0.0f : v;
   v = v < -limit ? -limit : v;
   v = v > limit ? limit : v;
   return static_cast<int32_t>(v);
