@@ -68,9 +68,9 @@ int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, in
   if (!locks.Locked()) return 0;
   const LockedPixels& src = locks.Source();
   const LockedPixels& dst = locks.Dest();
-  if (!src.Holds(a.sx, a.sy, a.w, a.h)) return 1;
+  if (!src.Holds(a.sx, a.sy, a.w, a.h) || a.w == 0 || a.h == 0) return 1;
   // The rectangle's size for the normalised coordinates: after the left and
-  // top clip, before the right and bottom one. h > 0 makes both positive.
+  // top clip, before the right and bottom one; at least w and h, so both positive.
   const int32_t SW = sx2 - a.sx, SH = sy2 - a.sy;
   RippleRow k{};
   k.destRow = dst.row;
