@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "effects/effect_frame.h"
+#include "effects/gather16.h"
 #include "om/effects.h"
 
 namespace {
@@ -52,6 +53,15 @@ inline int32_t TruncQuotient(float q) {
 
 inline uint32_t Magnitude(int32_t v) { return static_cast<uint32_t>(v < 0 ? -v : v); }
 
+// p where `write`, else old, as a mask: the sampled walks do not vectorise
+// (there is no 16-bit gather), and in scalar code the compiler turns a
+// `write ? p : old` store into a branch that mispredicts on every third
+// transparent pixel.
+inline uint16_t Choose(bool write, uint16_t p, uint16_t old) {
+  const uint16_t m = static_cast<uint16_t>(-static_cast<int32_t>(write));
+  return static_cast<uint16_t>((p & m) | (old & ~m));
+}
+
 // What each row of the walk needs.
 struct Walk {
   uint16_t* dest;  // at the first visible pixel of the row
@@ -62,7 +72,18 @@ struct Walk {
   const uint16_t* source;  // at (sx1, sy1)
   int32_t sourceRow;
   int32_t SW, SH;
+  int32_t last;  // index of the surface's final pixel, counted from source
 };
+
+// The same walk from pixel k on.
+Walk From(const Walk& w, int32_t k) {
+  Walk rest = w;
+  rest.dest += k;
+  rest.count -= k;
+  rest.u += k * w.C;
+  rest.v += k * w.S;
+  return rest;
+}
 
 // One row: `map(u / 360, v / 360, destination)` returns the new destination pixel.
 template <typename Map>
@@ -74,43 +95,43 @@ template <typename Map>
   }
 }
 
-[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void RowBlt(const Walk& w) {
+void RowBltScalar(const Walk& w) {
   const uint16_t* __restrict s = w.source;
   const int32_t row = w.sourceRow, ox = w.ox, oy = w.oy;
   const uint32_t SW = static_cast<uint32_t>(w.SW), SH = static_cast<uint32_t>(w.SH);
   WalkRow(w, [=](int32_t a, int32_t b, uint16_t old) -> uint16_t {
     const int32_t su = a - ox, sv = b - oy;
-    const bool inside = static_cast<uint32_t>(su) < SW && static_cast<uint32_t>(sv) < SH;
+    const bool inside = (static_cast<uint32_t>(su) < SW) & (static_cast<uint32_t>(sv) < SH);
     const uint16_t p = s[inside ? sv * row + su : 0];
-    return inside && p != 0 ? p : old;
+    return Choose(inside & (p != 0), p, old);
   });
 }
 
-[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void RowTile(const Walk& w) {
+void RowTileScalar(const Walk& w) {
   const uint16_t* __restrict s = w.source;
   const int32_t row = w.sourceRow, ox = w.ox, oy = w.oy;
   const FastMod modW(static_cast<uint32_t>(w.SW)), modH(static_cast<uint32_t>(w.SH));
   WalkRow(w, [=](int32_t a, int32_t b, uint16_t old) -> uint16_t {
     const uint32_t su = modW(Magnitude(a - ox)), sv = modH(Magnitude(b - oy));
     const uint16_t p = s[sv * static_cast<uint32_t>(row) + su];
-    return p != 0 ? p : old;
+    return Choose(p != 0, p, old);
   });
 }
 
-[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void RowZoomBlt(const Walk& w, float zoom) {
+void RowZoomBltScalar(const Walk& w, float zoom) {
   const uint16_t* __restrict s = w.source;
   const int32_t row = w.sourceRow, ox = w.ox, oy = w.oy;
   const uint32_t SW = static_cast<uint32_t>(w.SW), SH = static_cast<uint32_t>(w.SH);
   WalkRow(w, [=](int32_t a, int32_t b, uint16_t old) -> uint16_t {
     const int32_t su = TruncQuotient(static_cast<float>(a - ox) / zoom);
     const int32_t sv = TruncQuotient(static_cast<float>(b - oy) / zoom);
-    const bool inside = static_cast<uint32_t>(su) < SW && static_cast<uint32_t>(sv) < SH;
+    const bool inside = (static_cast<uint32_t>(su) < SW) & (static_cast<uint32_t>(sv) < SH);
     const uint16_t p = s[inside ? sv * row + su : 0];
-    return inside && p != 0 ? p : old;
+    return Choose(inside & (p != 0), p, old);
   });
 }
 
-[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void RowZoomTile(const Walk& w, float zoomX,
+void RowZoomTileScalar(const Walk& w, float zoomX,
                                                                                 float zoomY) {
   const uint16_t* __restrict s = w.source;
   const int32_t row = w.sourceRow, ox = w.ox, oy = w.oy;
@@ -119,7 +140,7 @@ template <typename Map>
     const uint32_t su = modW(Magnitude(TruncQuotient(static_cast<float>(a - ox) / zoomX)));
     const uint32_t sv = modH(Magnitude(TruncQuotient(static_cast<float>(b - oy) / zoomY)));
     const uint16_t p = s[sv * static_cast<uint32_t>(row) + su];
-    return p != 0 ? p : old;
+    return Choose(p != 0, p, old);
   });
 }
 
@@ -128,7 +149,7 @@ struct Tint {
   uint16_t redShift, greenShift, blueShift;
 };
 
-[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void RowZoomTint(const Walk& w, float zoomX, float zoomY,
+void RowZoomTintScalar(const Walk& w, float zoomX, float zoomY,
                                                                                 const Tint& t) {
   const uint16_t* __restrict s = w.source;
   const int32_t row = w.sourceRow, ox = w.ox, oy = w.oy;
@@ -143,8 +164,171 @@ struct Tint {
     const uint32_t g = static_cast<uint32_t>(static_cast<float>(c.green) * k.green);
     const uint32_t bl = static_cast<uint32_t>(static_cast<float>(c.blue) * k.blue);
     const uint16_t tinted = static_cast<uint16_t>((r << k.redShift) | (g << k.greenShift) | (bl << k.blueShift));
-    return p != 0 ? tinted : old;
+    return Choose(p != 0, tinted, old);
   });
+}
+
+#if defined(__x86_64__)
+// Eight pixels a step with AVX2; each returns how many pixels it drew, the
+// scalar rows finish the rest.
+namespace vec {
+using namespace effects::avx2;
+
+struct Lanes {
+  __m256i u, v, stepU, stepV;
+};
+
+[[gnu::target("avx2")]] inline Lanes Start(const Walk& w) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  return {_mm256_add_epi32(_mm256_set1_epi32(w.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(w.C))),
+          _mm256_add_epi32(_mm256_set1_epi32(w.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(w.S))),
+          _mm256_set1_epi32(8 * w.C), _mm256_set1_epi32(8 * w.S)};
+}
+
+[[gnu::target("avx2")]] inline void Next(Lanes& l) {
+  l.u = _mm256_add_epi32(l.u, l.stepU);
+  l.v = _mm256_add_epi32(l.v, l.stepV);
+}
+
+// trunc((a - o) / zoom), held inside ±2^30 like TruncQuotient.
+[[gnu::target("avx2")]] inline __m256i Zoomed(__m256i a, __m256i o, __m256 zoom) {
+  const __m256 limit = _mm256_set1_ps(1073741824.0f);
+  __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(a, o)), zoom);
+  q = _mm256_min_ps(_mm256_max_ps(q, _mm256_sub_ps(_mm256_setzero_ps(), limit)), limit);
+  return _mm256_cvttps_epi32(q);
+}
+
+// Inside the source rectangle: sample, keep where not 0.
+[[gnu::target("avx2")]] inline void Put(const Walk& w, int32_t k, __m256i su, __m256i sv, __m256i inside) {
+  const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(sv, _mm256_set1_epi32(w.sourceRow)), su);
+  const __m256i p = Gather16(w.source, index, inside, _mm256_set1_epi32(w.last));
+  const __m256i write = _mm256_andnot_si256(_mm256_cmpeq_epi32(p, _mm256_setzero_si256()), inside);
+  Store8(w.dest + k, p, write);
+}
+
+[[gnu::target("avx2")]] int32_t RowBlt(const Walk& w) {
+  Lanes l = Start(w);
+  const __m256i ox = _mm256_set1_epi32(w.ox), oy = _mm256_set1_epi32(w.oy);
+  const __m256i SW = _mm256_set1_epi32(w.SW), SH = _mm256_set1_epi32(w.SH);
+  int32_t k = 0;
+  for (; k + 8 <= w.count; k += 8, Next(l)) {
+    const __m256i su = _mm256_sub_epi32(Div360(l.u), ox), sv = _mm256_sub_epi32(Div360(l.v), oy);
+    Put(w, k, su, sv, _mm256_and_si256(Below(su, SW), Below(sv, SH)));
+  }
+  return k;
+}
+
+[[gnu::target("avx2")]] int32_t RowZoomBlt(const Walk& w, float zoom) {
+  Lanes l = Start(w);
+  const __m256i ox = _mm256_set1_epi32(w.ox), oy = _mm256_set1_epi32(w.oy);
+  const __m256i SW = _mm256_set1_epi32(w.SW), SH = _mm256_set1_epi32(w.SH);
+  const __m256 z = _mm256_set1_ps(zoom);
+  int32_t k = 0;
+  for (; k + 8 <= w.count; k += 8, Next(l)) {
+    const __m256i su = Zoomed(Div360(l.u), ox, z), sv = Zoomed(Div360(l.v), oy, z);
+    Put(w, k, su, sv, _mm256_and_si256(Below(su, SW), Below(sv, SH)));
+  }
+  return k;
+}
+
+// Tiles: |x| mod the source size; zoom 0 means none.
+[[gnu::target("avx2")]] int32_t RowTile(const Walk& w, float zoomX, float zoomY, bool zoomed) {
+  Lanes l = Start(w);
+  const __m256i ox = _mm256_set1_epi32(w.ox), oy = _mm256_set1_epi32(w.oy);
+  const __m256i SW = _mm256_set1_epi32(w.SW), SH = _mm256_set1_epi32(w.SH);
+  const __m256i mW = _mm256_set1_epi32(static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(w.SW)));
+  const __m256i mH = _mm256_set1_epi32(static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(w.SH)));
+  const __m256 zx = _mm256_set1_ps(zoomX), zy = _mm256_set1_ps(zoomY);
+  const __m256i all = _mm256_set1_epi32(-1);
+  int32_t k = 0;
+  for (; k + 8 <= w.count; k += 8, Next(l)) {
+    const __m256i a = zoomed ? Zoomed(Div360(l.u), ox, zx) : _mm256_sub_epi32(Div360(l.u), ox);
+    const __m256i b = zoomed ? Zoomed(Div360(l.v), oy, zy) : _mm256_sub_epi32(Div360(l.v), oy);
+    const __m256i su = Mod(_mm256_abs_epi32(a), SW, mW), sv = Mod(_mm256_abs_epi32(b), SH, mH);
+    Put(w, k, su, sv, all);
+  }
+  return k;
+}
+
+// A component times its factor, truncated.
+[[gnu::target("avx2")]] inline __m256i Scaled(__m256i v, __m256 f) {
+  return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), f));
+}
+
+// The tinted tile: the 5-bit components come from PixelSplitTable (three
+// bytes an entry, read as a 32-bit word; the last entry as the word ending at it).
+[[gnu::target("avx2")]] int32_t RowZoomTint(const Walk& w, float zoomX, float zoomY, const Tint& t) {
+  static_assert(sizeof(PixelSplit) == 3);
+  Lanes l = Start(w);
+  const __m256i ox = _mm256_set1_epi32(w.ox), oy = _mm256_set1_epi32(w.oy);
+  const __m256i SW = _mm256_set1_epi32(w.SW), SH = _mm256_set1_epi32(w.SH);
+  const __m256i mW = _mm256_set1_epi32(static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(w.SW)));
+  const __m256i mH = _mm256_set1_epi32(static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(w.SH)));
+  const __m256 zx = _mm256_set1_ps(zoomX), zy = _mm256_set1_ps(zoomY);
+  const __m256 kr = _mm256_set1_ps(t.red), kg = _mm256_set1_ps(t.green), kb = _mm256_set1_ps(t.blue);
+  const __m128i sr = _mm_cvtsi32_si128(t.redShift), sg = _mm_cvtsi32_si128(t.greenShift),
+                sb = _mm_cvtsi32_si128(t.blueShift);
+  const __m256i all = _mm256_set1_epi32(-1), byte = _mm256_set1_epi32(0xFF), top = _mm256_set1_epi32(0xFFFF);
+  const __m256i last = _mm256_set1_epi32(w.last);
+  const auto* split = reinterpret_cast<const int*>(PixelSplitTable);
+  int32_t k = 0;
+  for (; k + 8 <= w.count; k += 8, Next(l)) {
+    const __m256i a = Zoomed(Div360(l.u), ox, zx), b = Zoomed(Div360(l.v), oy, zy);
+    const __m256i su = Mod(_mm256_abs_epi32(a), SW, mW), sv = Mod(_mm256_abs_epi32(b), SH, mH);
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(sv, _mm256_set1_epi32(w.sourceRow)), su);
+    const __m256i p = Gather16(w.source, index, all, last);
+    const __m256i atEnd = _mm256_cmpeq_epi32(p, top);
+    const __m256i at = _mm256_add_epi32(_mm256_add_epi32(p, _mm256_add_epi32(p, p)), atEnd);
+    __m256i c = _mm256_i32gather_epi32(split, at, 1);
+    c = _mm256_srlv_epi32(c, _mm256_and_si256(atEnd, _mm256_set1_epi32(8)));
+    const __m256i r = Scaled(_mm256_and_si256(c, byte), kr);
+    const __m256i g = Scaled(_mm256_and_si256(_mm256_srli_epi32(c, 8), byte), kg);
+    const __m256i bl = Scaled(_mm256_and_si256(_mm256_srli_epi32(c, 16), byte), kb);
+    const __m256i tinted = _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi32(r, sr), _mm256_sll_epi32(g, sg)),
+                                           _mm256_sll_epi32(bl, sb));
+    const __m256i write = _mm256_xor_si256(_mm256_cmpeq_epi32(p, _mm256_setzero_si256()), all);
+    Store8(w.dest + k, _mm256_and_si256(tinted, top), write);
+  }
+  return k;
+}
+
+}  // namespace vec
+#endif
+
+void RowBlt(const Walk& w) {
+  int32_t k = 0;
+#if defined(__x86_64__)
+  if (effects::avx2::HasAvx2()) k = vec::RowBlt(w);
+#endif
+  RowBltScalar(From(w, k));
+}
+void RowTile(const Walk& w) {
+  int32_t k = 0;
+#if defined(__x86_64__)
+  if (effects::avx2::HasAvx2()) k = vec::RowTile(w, 1.0f, 1.0f, false);
+#endif
+  RowTileScalar(From(w, k));
+}
+void RowZoomBlt(const Walk& w, float zoom) {
+  int32_t k = 0;
+#if defined(__x86_64__)
+  if (effects::avx2::HasAvx2()) k = vec::RowZoomBlt(w, zoom);
+#endif
+  RowZoomBltScalar(From(w, k), zoom);
+}
+void RowZoomTint(const Walk& w, float zoomX, float zoomY, const Tint& t) {
+  int32_t k = 0;
+#if defined(__x86_64__)
+  if (effects::avx2::HasAvx2()) k = vec::RowZoomTint(w, zoomX, zoomY, t);
+#endif
+  RowZoomTintScalar(From(w, k), zoomX, zoomY, t);
+}
+void RowZoomTile(const Walk& w, float zoomX, float zoomY) {
+  int32_t k = 0;
+#if defined(__x86_64__)
+  if (effects::avx2::HasAvx2()) k = vec::RowTile(w, zoomX, zoomY, true);
+#endif
+  RowZoomTileScalar(From(w, k), zoomX, zoomY);
 }
 
 // The frame every rotation shares: the visible part of the destination
@@ -198,6 +382,7 @@ int32_t RunRotation(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t 
   walk.sourceRow = src.row;
   walk.SW = static_cast<int32_t>(SW);
   walk.SH = static_cast<int32_t>(SH);
+  walk.last = (src.height - 1 - sy1) * src.row + (src.width - 1 - sx1);
   const int32_t first = static_cast<int32_t>(i0);
   for (int32_t j = 0; j < j0; ++j) skipped(j);
   for (int32_t j = static_cast<int32_t>(j0); j < j1; ++j) {

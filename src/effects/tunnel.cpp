@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "effects/effect_frame.h"
+#include "effects/gather16.h"
 #include "om/effects.h"
 
 TunnelCell TunnelMap[TunnelMapCells];
@@ -55,9 +56,9 @@ int64_t DepthDivisor(int32_t kind, int64_t dx, int64_t dy) {
 // One grid row through the map. The offsets are already inside the texture,
 // so a sum exceeds it by less than one texture side; a cell written into the
 // map from outside its range reads texel 0 rather than past the texture.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void TunnelRow(
-    uint16_t* __restrict d, const TunnelCell* __restrict cells, int32_t n, const uint16_t* __restrict texture,
-    int32_t texRow, int32_t tw, int32_t th, int32_t du, int32_t dv) {
+void TunnelRowScalar(uint16_t* __restrict d, const TunnelCell* __restrict cells, int32_t n,
+                     const uint16_t* __restrict texture, int32_t texRow, int32_t tw, int32_t th, int32_t du,
+                     int32_t dv) {
   for (int32_t j = 0; j < n; ++j) {
     int32_t u = cells[j].u + du, v = cells[j].v + dv;
     u -= u >= tw ? tw : 0;
@@ -65,6 +66,41 @@ __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void TunnelR
     const bool inside = static_cast<uint32_t>(u) < static_cast<uint32_t>(tw) && static_cast<uint32_t>(v) < static_cast<uint32_t>(th);
     d[j] = texture[inside ? v * texRow + u : 0];
   }
+}
+
+#if defined(__x86_64__)
+// Eight cells a step; returns how many it drew. `last` is the index of the
+// object's final pixel.
+[[gnu::target("avx2")]] int32_t TunnelRow8(uint16_t* d, const TunnelCell* cells, int32_t n, const uint16_t* texture,
+                                           int32_t texRow, int32_t tw, int32_t th, int32_t du, int32_t dv,
+                                           int32_t last) {
+  using namespace effects::avx2;
+  const __m256i W = _mm256_set1_epi32(tw), H = _mm256_set1_epi32(th);
+  const __m256i W1 = _mm256_set1_epi32(tw - 1), H1 = _mm256_set1_epi32(th - 1);
+  const __m256i dU = _mm256_set1_epi32(du), dV = _mm256_set1_epi32(dv), row = _mm256_set1_epi32(texRow);
+  const __m256i all = _mm256_set1_epi32(-1), end = _mm256_set1_epi32(last);
+  int32_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m256i uv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + j));
+    __m256i u = _mm256_add_epi32(_mm256_srai_epi32(_mm256_slli_epi32(uv, 16), 16), dU);
+    __m256i v = _mm256_add_epi32(_mm256_srai_epi32(uv, 16), dV);
+    u = _mm256_sub_epi32(u, _mm256_and_si256(_mm256_cmpgt_epi32(u, W1), W));
+    v = _mm256_sub_epi32(v, _mm256_and_si256(_mm256_cmpgt_epi32(v, H1), H));
+    const __m256i inside = _mm256_and_si256(Below(u, W), Below(v, H));
+    const __m256i index = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(v, row), u), inside);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), Narrow(Gather16(texture, index, all, end)));
+  }
+  return j;
+}
+#endif
+
+void TunnelRow(uint16_t* d, const TunnelCell* cells, int32_t n, const uint16_t* texture, int32_t texRow, int32_t tw,
+               int32_t th, int32_t du, int32_t dv, int32_t last) {
+  int32_t j = 0;
+#if defined(__x86_64__)
+  if (effects::avx2::HasAvx2()) j = TunnelRow8(d, cells, n, texture, texRow, tw, th, du, dv, last);
+#endif
+  TunnelRowScalar(d + j, cells + j, n - j, texture, texRow, tw, th, du, dv);
 }
 
 }  // namespace
@@ -141,10 +177,11 @@ int32_t DrawTunnel(int32_t x, int32_t y, int32_t du, int32_t dv, int32_t object)
   const uint16_t* texture = src.pixels;
   const int32_t texRow = src.row;
   const int32_t count = static_cast<int32_t>(j1 - j0);
+  const int32_t last = (src.height - 1) * src.row + src.width - 1;
   for (int64_t i = i0; i < i1; ++i) {
     const TunnelCell* cells = TunnelMap + i * s.gridW + j0;
     uint16_t* d = dst.At(static_cast<int32_t>(x + j0), static_cast<int32_t>(y + i));
-    TunnelRow(d, cells, count, texture, texRow, tw, th, du0, dv0);
+    TunnelRow(d, cells, count, texture, texRow, tw, th, du0, dv0, last);
   }
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_frame.h"
+#include "effects/gather16.h"
 #include "om/effects.h"
 
 namespace {
@@ -48,11 +49,67 @@ void RippleSamples(const RippleRow& k, int64_t w, int64_t step) {
     const float R = static_cast<float>(k.r) + (C * E + 1) * static_cast<float>(k.amplitude) / 2;
     const int64_t X = k.x + TruncHeld((static_cast<float>(c) + static_cast<float>(k.r) * k.skew) * k.scale);
     const int64_t Y = k.y + TruncHeld(R * k.scale);
-    const bool inside = X >= k.left && X < k.right && Y >= k.top && Y < k.bottom;
-    uint16_t* target = inside ? k.dest + Y * k.destRow + X : &spare;
+    const bool inside = (X >= k.left) & (X < k.right) & (Y >= k.top) & (Y < k.bottom);
+    uint16_t* target = inside ? k.dest + Y * k.destRow + X : &spare;  // a select, not a branch
     *target = k.source[c];
   }
 }
+
+// Source pixels over the destination, 0 transparent.
+void KeyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
+}
+// One held pixel over n destination pixels; nothing when it is 0.
+void KeyFill(uint16_t* __restrict d, int32_t n, uint16_t v) {
+  if (v == 0) return;
+  std::fill(d, d + n, v);
+}
+
+// p where `write`, else old, as a mask: a gathering loop stays scalar, and
+// there the compiler would turn `write ? p : old` into a mispredicted branch.
+inline uint16_t Choose(bool write, uint16_t p, uint16_t old) {
+  const uint16_t m = static_cast<uint16_t>(-static_cast<int32_t>(write));
+  return static_cast<uint16_t>((p & m) | (old & ~m));
+}
+
+// One row of the red displacement: `red` holds the 5-bit red of every high
+// byte (the red channel lies in it on both 16-bit layouts).
+void DisplaceRow(uint16_t* d, const uint16_t* __restrict s, int32_t n, int32_t row, int32_t below, int32_t level,
+                 const uint8_t* __restrict red) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t p = s[i];
+    int32_t shift = red[p >> 8] - level;
+    shift = shift < 1 || shift >= below ? 0 : shift;
+    const uint16_t moved = d[static_cast<ptrdiff_t>(shift) * row + i];
+    d[i] = Choose(p != 0, moved, d[i]);
+  }
+}
+
+#if defined(__x86_64__)
+// Eight pixels a step; returns how many it did. `red` has three spare bytes
+// after its 256 entries for the 32-bit reads; `last` is the index of the back
+// buffer's final pixel counted from d.
+[[gnu::target("avx2")]] int32_t DisplaceRow8(uint16_t* d, const uint16_t* s, int32_t n, int32_t row, int32_t below,
+                                             int32_t level, const uint8_t* red, int32_t last) {
+  using namespace effects::avx2;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i L = _mm256_set1_epi32(level), reach = _mm256_set1_epi32(below), one = _mm256_set1_epi32(1);
+  const __m256i rows = _mm256_set1_epi32(row), all = _mm256_set1_epi32(-1), end = _mm256_set1_epi32(last);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    const __m256i r = _mm256_and_si256(
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(red), _mm256_srli_epi32(p, 8), 1), _mm256_set1_epi32(0xFF));
+    __m256i shift = _mm256_sub_epi32(r, L);
+    const __m256i none = _mm256_or_si256(_mm256_cmpgt_epi32(one, shift), _mm256_cmpgt_epi32(reach, shift) ^ all);
+    shift = _mm256_andnot_si256(none, shift);
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(shift, rows), _mm256_add_epi32(lane, _mm256_set1_epi32(i)));
+    const __m256i moved = Gather16(d, index, all, end);
+    Store8(d + i, moved, _mm256_xor_si256(_mm256_cmpeq_epi32(p, _mm256_setzero_si256()), all));
+  }
+  return i;
+}
+#endif
 
 }  // namespace
 
@@ -133,10 +190,14 @@ int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t ob
       uint16_t* d = dst.At(a.x, a.y + j);
       // Mode 0 reads the held column only where a column lies beyond it.
       const uint16_t held = mode == 1 || k < w ? s[k] : 0;
-      for (int32_t i = 0; i < w; ++i) {
-        const bool picture = mode == 0 ? i <= k : i > k;
-        const uint16_t p = picture ? s[i] : held;
-        d[i] = p != 0 ? p : d[i];
+      // Columns up to the edge, then the rest: each part one plain select loop.
+      const int32_t split = std::min(k + 1, w);
+      if (mode == 0) {
+        KeyRow(d, s, split);
+        KeyFill(d + split, w - split, held);
+      } else {
+        KeyFill(d, split, held);
+        KeyRow(d + split, s + split, w - split);
       }
       uint16_t* line = dst.At(0, a.y + j);
       for (int32_t i = 0; i < fill; ++i) line[i] = held;
@@ -155,7 +216,7 @@ int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t ob
     const bool picture = mode == 2 ? j <= k : j > k;
     const uint16_t* s = picture ? src.At(a.sx, a.sy + j) : heldRow;
     uint16_t* d = dst.At(a.x, a.y + j);
-    for (int32_t i = 0; i < w; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
+    KeyRow(d, s, w);
   }
   return 1;
 }
@@ -174,16 +235,31 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
   double level = std::trunc(31.0 - static_cast<double>(strength) * 31.0);
   level = std::isnan(level) ? 31.0 : std::clamp(level, -1073741824.0, 1073741824.0);
   const int32_t L = static_cast<int32_t>(level);
-  const int32_t row = dst.row;
+  // On 5-6-5 and 5-5-5 the red component depends on the high byte alone (in
+  // 5-5-5 bit 15 makes the table's whole entry 0, also a high-byte matter):
+  // a 256-entry copy of the table's red replaces the large table there.
+  uint8_t red[256 + 3] = {};
+  const ScreenStateRecord& f = ScreenState;
+  const bool highByte = (f.RedShift == 11 || f.RedShift == 10) && f.GreenShift == 5 && f.BlueShift == 0;
+  for (int32_t b = 0; b < 256; ++b) red[b] = PixelSplitTable[b << 8].red;
   for (int32_t j = 0; j < a.h; ++j) {
     const uint16_t* s = src.At(a.sx, a.sy + j);
     uint16_t* d = dst.At(a.x, a.y + j);
     const int32_t below = a.h - j;  // a shift must stay inside the clipped rectangle
+    if (highByte) {
+      int32_t done = 0;
+#if defined(__x86_64__)
+      const int32_t last = (dst.height - 1 - (a.y + j)) * dst.row + (dst.width - 1 - a.x);
+      if (effects::avx2::HasAvx2()) done = DisplaceRow8(d, s, a.w, dst.row, below, L, red, last);
+#endif
+      DisplaceRow(d + done, s + done, a.w - done, dst.row, below, L, red);
+      continue;
+    }
     for (int32_t i = 0; i < a.w; ++i) {
       const uint16_t p = s[i];
       int32_t shift = PixelSplitTable[p].red - L;
       shift = shift < 1 || shift >= below ? 0 : shift;
-      const uint16_t moved = d[static_cast<ptrdiff_t>(shift) * row + i];
+      const uint16_t moved = d[static_cast<ptrdiff_t>(shift) * dst.row + i];
       d[i] = p != 0 ? moved : d[i];
     }
   }

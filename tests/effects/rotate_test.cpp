@@ -236,4 +236,86 @@ TEST_F(RotateTest, ZoomsSourcesAndRectanglesOutsideTheFixedPointAreRefused) {
   EXPECT_NE(covered(639, 479), Marker);
 }
 
+// The walk exactly as written: the whole destination rectangle, u and v
+// advanced by C and S, integer divisions by 360, float quotients truncated.
+struct Reference {
+  int32_t kind;  // 0 blt, 1 tile, 2 zoom blt, 3 zoom tile, 4 row zoom tile
+  float zoom, zoomStep;
+};
+
+void DrawReference(std::vector<uint16_t>& screen, const std::vector<uint16_t>& source, int32_t SW, int32_t SH,
+                   int32_t dx1, int32_t dy1, int32_t W, int32_t H, int32_t angle, Reference r) {
+  const int32_t S = SineTable[angle], C = SineTable[angle + 90];
+  const int32_t hw = W >> 1, hh = H >> 1;
+  int32_t ox = (W - SW) >> 1, oy = (H - SH) >> 1;
+  if (r.kind == 2) {
+    ox = (W - static_cast<int32_t>(SW * r.zoom)) >> 1;
+    oy = (H - static_cast<int32_t>(SH * r.zoom)) >> 1;
+  }
+  int32_t uRow = hw * 360 - hw * C + hh * S, vRow = hh * 360 - hw * S - hh * C;
+  float zoom = r.zoom;
+  for (int32_t j = 0; j < H; ++j) {
+    int32_t u = uRow, v = vRow;
+    for (int32_t i = 0; i < W; ++i) {
+      int32_t su = u / 360 - ox, sv = v / 360 - oy;
+      if (r.kind >= 2) {
+        su = static_cast<int32_t>(static_cast<float>(su) / zoom);
+        sv = static_cast<int32_t>(static_cast<float>(sv) / zoom);
+      }
+      const bool tiled = r.kind == 1 || r.kind >= 3;
+      if (tiled) {
+        su = std::abs(su) % SW;
+        sv = std::abs(sv) % SH;
+      }
+      const int32_t x = dx1 + i, y = dy1 + j;
+      if (su >= 0 && su < SW && sv >= 0 && sv < SH && x >= 0 && x < 640 && y >= 0 && y < 480) {
+        const uint16_t p = source[static_cast<size_t>(sv) * SW + su];
+        if (p != 0) screen[static_cast<size_t>(y) * 640 + x] = r.kind == 4 ? FiveBit(p) : p;
+      }
+      u += C;
+      v += S;
+    }
+    uRow -= S;
+    vRow += C;
+    zoom += r.zoomStep;
+  }
+}
+
+TEST_F(RotateTest, WholeWalksMatchTheWalkAsWrittenOnPlainAndPaddedSurfaces) {
+  for (bool padded : {false, true}) {
+    Start(16, padded);
+    constexpr int32_t SW = 53, SH = 37;
+    std::vector<uint16_t> source(SW * SH);
+    uint32_t state = 99;
+    for (uint16_t& p : source) {
+      state = state * 1664525u + 1013904223u;
+      p = (state >> 8) % 10 < 3 ? 0 : static_cast<uint16_t>(state >> 16 | 1);
+    }
+    const int32_t obj = MakeObject(SW, SH, [&](int32_t x, int32_t y) { return source[static_cast<size_t>(y) * SW + x]; });
+    const Reference refs[] = {{0, 1, 0}, {1, 1, 0}, {2, 1.7f, 0}, {2, 0.6f, 0}, {3, 1.7f, 0}, {3, 0.45f, 0}, {4, 0.8f, 0.01f}};
+    for (int32_t angle : {37, 300, 90})
+      for (const Reference& r : refs) {
+        SCOPED_TRACE(testing::Message() << "padded " << padded << " angle " << angle << " kind " << r.kind);
+        std::vector<uint16_t> want(640 * 480, Marker);
+        DrawReference(want, source, SW, SH, -13, 7, 211, 157, angle, r);
+        FillBack(Marker);
+        const int32_t x2 = -13 + 211, y2 = 7 + 157;
+        switch (r.kind) {
+          case 0: ASSERT_EQ(omDraw::RotateBlt(-13, 7, x2, y2, angle, obj, 0, 0, SW, SH), 1); break;
+          case 1: ASSERT_EQ(omDraw::RotateTile(-13, 7, x2, y2, angle, obj, 0, 0, SW, SH), 1); break;
+          case 2: ASSERT_EQ(omDraw::RotateZoomBlt(-13, 7, x2, y2, angle, r.zoom, obj, 0, 0, SW, SH), 1); break;
+          case 3: ASSERT_EQ(omDraw::RotateZoomTile(-13, 7, x2, y2, angle, r.zoom, obj, 0, 0, SW, SH), 1); break;
+          default:
+            ASSERT_EQ(omDraw::RowZoomTile(-13, 7, x2, y2, angle, r.zoom, r.zoomStep, r.zoom, r.zoomStep, 1, 1, 1, obj, 0,
+                                          0, SW, SH),
+                      1);
+        }
+        const auto back = Back();
+        size_t wrong = 0;
+        for (size_t i = 0; i < want.size(); ++i) wrong += back.pixels[i] != want[i];
+        EXPECT_EQ(wrong, 0u);
+      }
+  }
+}
+
 }  // namespace
