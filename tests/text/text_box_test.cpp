@@ -630,15 +630,15 @@ TEST_F(TextBox, CaptureOfBothVariantsMatchesTheGlyphMasks) {
   omDraw::SetTextColors(0x00F0F0F0, 0, 1);
   omDraw::DrawTextBox(20, 20, 220, 200, text, 0);
   omDraw::ReleaseFont();
-  // Smoothed: 8 px on the screen from 16 px glyphs, box (20, 240)-(120, 400): a line ends when its
-  // right edge reaches x = 120.
+  // Smoothed: 12 px on the screen from 24 px glyphs, box (20, 240)-(170, 400): a line ends when its
+  // right edge would reach x = 170.
   const std::vector<ExpectedLine> smoothLines = {{"日本語とEnglishが混ざっ", 20, 240},
-                                                 {"た文章を折り返して表示す", 20, 248},
-                                                 {"る。行の終わりです。", 20, 256},
-                                                 {"New line, 改行。", 20, 264}};
-  omDraw::SelectSmoothFont(1, 8);
+                                                 {"た文章を折り返して表示す", 20, 252},
+                                                 {"る。行の終わりです。", 20, 264},
+                                                 {"New line, 改行。", 20, 276}};
+  omDraw::SelectSmoothFont(1, 12);
   omDraw::SetTextColors(0x00F0F0F0, 0, 1);
-  omDraw::DrawSmoothTextBox(20, 240, 120, 400, text, 0);
+  omDraw::DrawSmoothTextBox(20, 240, 170, 400, text, 0);
   omDraw::ReleaseSmoothFont();
   omDraw::Present();
   const plat::test::PresentedFrame frame = plat::test::LastPresentedFrame();
@@ -648,20 +648,24 @@ TEST_F(TextBox, CaptureOfBothVariantsMatchesTheGlyphMasks) {
   std::filesystem::copy_file(Host("capture.bmp"), std::string(OM_BINARY_DIR) + "/tests/text_box_capture.bmp",
                              std::filesystem::copy_options::overwrite_existing);
 
-  win::LOGFONTA lf{};
-  lf.lfHeight = 16;
-  lf.lfWeight = 400;
-  lf.lfCharSet = 128;
-  std::strcpy(lf.lfFaceName, "標準ゴシック");
-  const plat::font::Font font = plat::font::Font::Create(lf);
-  ASSERT_TRUE(font.Valid());
+  const auto gothic = [](int32_t height) {
+    win::LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = 400;
+    lf.lfCharSet = 128;
+    std::strcpy(lf.lfFaceName, "標準ゴシック");
+    return plat::font::Font::Create(lf);
+  };
+  const plat::font::Font font16 = gothic(16), font24 = gothic(24);
+  ASSERT_TRUE(font16.Valid() && font24.Valid());
   const uint32_t ink = SurfaceColorValue(ScreenState.BackBuffer, 0x00F0F0F0);
 
   // The masks of the characters of the lines, placed one after another (double size for the smoothed box,
   // whose runs hold only the ink inside their own line).
   const auto inkMap = [&](const std::vector<ExpectedLine>& lines, int32_t scale, int32_t w, int32_t h, int32_t ox,
                           int32_t oy) {
-    const int32_t runHeight = scale == 2 ? 16 : h;
+    const plat::font::Font& font = scale == 2 ? font24 : font16;
+    const int32_t runHeight = scale == 2 ? 24 : h;
     std::vector<uint8_t> map(static_cast<size_t>(w * h), 0);
     for (const ExpectedLine& line : lines) {
       int32_t pen = (line.x - ox) * scale;
@@ -697,15 +701,15 @@ TEST_F(TextBox, CaptureOfBothVariantsMatchesTheGlyphMasks) {
   }
   // Smoothed: each line's double-size masks shrunk by the rule over the background.
   {
-    const int32_t ox = 0, oy = 230, w = 160, h = 60;
+    const int32_t ox = 0, oy = 230, w = 200, h = 60;
     const std::vector<uint8_t> map = inkMap(smoothLines, 2, 2 * w, 2 * h, ox, oy);
     const textbox::ShrinkFormat f = textbox::ShrinkFormatFor(16);
     int32_t wrong = 0, written = 0;
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
         // Each line is one run starting at x = 20: its first column and first row see no neighbours before them.
-        const int32_t lineTop = y + oy >= 240 ? (y + oy - 240) / 8 * 8 + 240 : 0;
-        const bool inLines = y + oy >= 240 && y + oy < 272 && x + ox >= 20;
+        const int32_t lineTop = y + oy >= 240 ? (y + oy - 240) / 12 * 12 + 240 : 0;
+        const bool inLines = y + oy >= 240 && y + oy < 288 && x + ox >= 20;
         uint32_t want = background;
         if (inLines) {
           uint32_t n = 0, sum[3] = {};
