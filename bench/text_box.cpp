@@ -19,7 +19,9 @@ struct Planes {
   int32_t bytes;
   std::vector<uint8_t> source, dest, back;
   explicit Planes(int32_t b)
-      : bytes(b), source(static_cast<size_t>(RunWidth * RunHeight * b)), dest(static_cast<size_t>(OutWidth * OutHeight * b)),
+      : bytes(b),
+        source(static_cast<size_t>(RunWidth * RunHeight * b)),
+        dest(static_cast<size_t>(OutWidth * OutHeight * b)),
         back(dest.size()) {
     uint32_t state = 12345;
     for (size_t i = 0; i < source.size(); i += static_cast<size_t>(b)) {

@@ -374,7 +374,7 @@ template <int Bytes>
 }
 
 template <int Bytes>
-void ShrinkRows(const ShrinkFormat& f, const PixelPlane& src, int32_t sx, int32_t sy, const PixelPlane& dst,
+[[gnu::always_inline]] inline void ShrinkRows(const ShrinkFormat& f, const PixelPlane& src, int32_t sx, int32_t sy, const PixelPlane& dst,
                 const PixelPlane& bg, int32_t dx, int32_t dy, int32_t w, int32_t h) {
   const uint32_t m = f.max, rs = f.shift[0] & 31, gs = f.shift[1] & 31, bs = f.shift[2] & 31;
   for (int32_t j = 0; j < h; ++j) {
@@ -390,6 +390,26 @@ void ShrinkRows(const ShrinkFormat& f, const PixelPlane& src, int32_t sx, int32_
       ShrinkPixel<Bytes>(above, mid, below, out, back, c, c - 1, dx + i, ~0u, aboveMask, m, rs, gs, bs);
     }
   }
+}
+
+// One entry per depth, each built for the widest vectors the machine has.
+#if defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void ShrinkRows16(const ShrinkFormat& f, const PixelPlane& src, int32_t sx, int32_t sy, const PixelPlane& dst,
+                  const PixelPlane& bg, int32_t dx, int32_t dy, int32_t w, int32_t h) {
+  ShrinkRows<2>(f, src, sx, sy, dst, bg, dx, dy, w, h);
+}
+#if defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void ShrinkRows32(const ShrinkFormat& f, const PixelPlane& src, int32_t sx, int32_t sy, const PixelPlane& dst,
+                  const PixelPlane& bg, int32_t dx, int32_t dy, int32_t w, int32_t h) {
+  ShrinkRows<4>(f, src, sx, sy, dst, bg, dx, dy, w, h);
+}
+void ShrinkRows24(const ShrinkFormat& f, const PixelPlane& src, int32_t sx, int32_t sy, const PixelPlane& dst,
+                  const PixelPlane& bg, int32_t dx, int32_t dy, int32_t w, int32_t h) {
+  ShrinkRows<3>(f, src, sx, sy, dst, bg, dx, dy, w, h);
 }
 
 }  // namespace
@@ -415,9 +435,9 @@ void ShrinkRun(const ShrinkFormat& format, const PixelPlane& source, int32_t sx,
     rows(format, source, static_cast<int32_t>(sx2), static_cast<int32_t>(sy2), dest, background,
          static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(ww), static_cast<int32_t>(hh));
   };
-  if (format.bytes == 2) run(ShrinkRows<2>);
-  else if (format.bytes == 4) run(ShrinkRows<4>);
-  else run(ShrinkRows<3>);
+  if (format.bytes == 2) run(ShrinkRows16);
+  else if (format.bytes == 4) run(ShrinkRows32);
+  else run(ShrinkRows24);
 }
 
 }  // namespace textbox

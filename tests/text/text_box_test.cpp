@@ -288,7 +288,8 @@ TEST_F(TextBox, DecorationsAreDrawnInOrderAtTheirOffsets) {
             if (tx < W + 4 && ty < H + 4) expected[ty * (W + 4) + tx] = value;
           }
       };
-      if (c.flags & 0x100) paint(smooth ? c.smoothShadow[0] : c.plainShadow[0], smooth ? c.smoothShadow[1] : c.plainShadow[1], shadow);
+      if (c.flags & 0x100)
+        paint(smooth ? c.smoothShadow[0] : c.plainShadow[0], smooth ? c.smoothShadow[1] : c.plainShadow[1], shadow);
       for (const auto& [dx, dy] : c.copies) paint(dx, dy, ink);
       EXPECT_EQ(draw(c.flags), expected);
       if (!smooth) {
@@ -306,7 +307,8 @@ TEST_F(TextBox, SmoothAdvanceRoundsUpToEvenBeforeTheDecorations) {
   omDraw::ReleaseSmoothFont();
   ASSERT_EQ(e.cx % 2, 1) << "needs an odd extent to tell the rounding";
   const int32_t even = e.cx + 1;
-  for (const auto& [flags, extra] : std::vector<std::pair<TextBoxFlags, int32_t>>{{0, 0}, {0x100, 2}, {0x300, 3}, {0x200, 1}}) {
+  for (const auto& [flags, extra] :
+       std::vector<std::pair<TextBoxFlags, int32_t>>{{0, 0}, {0x100, 2}, {0x300, 3}, {0x200, 1}}) {
     omDraw::SelectSmoothFontByName("IPAPGothic", 9);
     omDraw::SetTextColors(Ink, Shadow, 1);
     omDraw::DrawSmoothTextBox(0, 0, 600, 400, "AA", flags);
@@ -366,7 +368,8 @@ TEST_F(TextBox, DrawShowsPrepareDoesNotAndTheCallersFontIsBack) {
   EXPECT_NE(omDraw::ClearScreen(), 0);
   omDraw::ReleaseFont();
   EXPECT_GT(CountNonZero(ScreenState.BackBuffer, 10, 20, 42, 36), 0);
-  EXPECT_EQ(CountNonZero(ScreenState.BackBuffer, 42, 0, 640, 480) + CountNonZero(ScreenState.BackBuffer, 0, 36, 42, 480), 0);
+  EXPECT_EQ(
+      CountNonZero(ScreenState.BackBuffer, 42, 0, 640, 480) + CountNonZero(ScreenState.BackBuffer, 0, 36, 42, 480), 0);
   omDraw::ClearScreen();  // the back buffer is free again: no context left held
   EXPECT_EQ(CountNonZero(ScreenState.BackBuffer, 0, 0, 640, 480), 0);
 }
@@ -412,7 +415,8 @@ TEST_F(TextBox, RevealCountsStepsOverFramesAndDropsTheExcess) {
       const int32_t done = omDraw::RevealTextBox(c.perCharacter);
       if (done && !completeFrom) completeFrom = static_cast<int32_t>(f + 1);
       int32_t shown = 0;
-      for (int32_t k = 0; k < 3; ++k) shown += CountNonZero(ScreenState.BackBuffer, 10 + 16 * k, 20, 26 + 16 * k, 36) > 0;
+      for (int32_t k = 0; k < 3; ++k)
+        shown += CountNonZero(ScreenState.BackBuffer, 10 + 16 * k, 20, 26 + 16 * k, 36) > 0;
       EXPECT_EQ(shown, c.shownAfter[f]) << "frame " << f + 1;
     }
     // All three show after four steps; the fifth completes the box, and the next frame returns 1.
@@ -450,7 +454,9 @@ struct TestPlane {
   std::vector<uint8_t> data;
   TestPlane(int32_t b, int32_t w, int32_t h) : bytes(b), width(w), height(h), data(static_cast<size_t>(b * w * h)) {}
   textbox::PixelPlane Plane() { return {data.data(), bytes * width, width, height}; }
-  void Set(int32_t x, int32_t y, uint32_t v) { std::memcpy(&data[static_cast<size_t>((y * width + x) * bytes)], &v, bytes); }
+  void Set(int32_t x, int32_t y, uint32_t v) {
+    std::memcpy(&data[static_cast<size_t>((y * width + x) * bytes)], &v, bytes);
+  }
   uint32_t Get(int32_t x, int32_t y) const {
     uint32_t v = 0;
     std::memcpy(&v, &data[static_cast<size_t>((y * width + x) * bytes)], bytes);
@@ -524,8 +530,9 @@ TEST(TextBoxShrink, EdgesLeaveOutTheNeighbourhoodOutsideTheRun) {
 
 TEST(TextBoxShrink, MatchesAPlainReferenceAndStaysInsideThePlanes) {
   std::mt19937 rng(7);
-  for (const textbox::ShrinkFormat f : {textbox::ShrinkFormat{2, {11, 6, 0}, 31}, textbox::ShrinkFormat{4, {16, 8, 0}, 255},
-                                        textbox::ShrinkFormat{3, {0, 8, 16}, 255}}) {
+  for (const textbox::ShrinkFormat f :
+       {textbox::ShrinkFormat{2, {11, 6, 0}, 31}, textbox::ShrinkFormat{4, {16, 8, 0}, 255},
+        textbox::ShrinkFormat{3, {0, 8, 16}, 255}}) {
     TestPlane src(f.bytes, 37, 23), dst(f.bytes, 20, 13), back(f.bytes, 20, 13);
     for (int32_t y = 0; y < src.height; ++y)
       for (int32_t x = 0; x < src.width; ++x)
@@ -536,7 +543,8 @@ TEST(TextBoxShrink, MatchesAPlainReferenceAndStaysInsideThePlanes) {
     TestPlane expected = dst;
     const int32_t sx = 3, sy = 1, dx = 2, dy = 1;
     // Asked for more than fits: trimmed to the source (17 × 11 from (3, 1)) and the destination.
-    const int32_t w = std::min((src.width - sx) / 2, dst.width - dx), h = std::min((src.height - sy) / 2, dst.height - dy);
+    const int32_t w = std::min((src.width - sx) / 2, dst.width - dx),
+                  h = std::min((src.height - sy) / 2, dst.height - dy);
     for (int32_t j = 0; j < h; ++j)
       for (int32_t i = 0; i < w; ++i) {
         uint32_t n = 0, sum[3] = {};
