@@ -226,6 +226,49 @@ TEST_F(TextBox, SmoothLayoutRecordsScreenRectanglesAndWrapsAtTheEdge) {
   }
 }
 
+TEST_F(TextBox, SmoothFontDescriptionAndItsHeldContext) {
+  struct Case {
+    int32_t face;
+    const char* expectedFace;
+  };
+  const Case cases[] = {{0, "標準明朝"}, {5, "標準明朝"}, {1, "標準ゴシック"}};
+  for (const Case& c : cases) {
+    omDraw::SelectFont(7, 30, 10, 1, 1, 1);  // keeps the face; weight, angle, italic, underline to be rewritten
+    omDraw::ReleaseFont();
+    omDraw::SelectSmoothFont(c.face, 11);
+    EXPECT_STREQ(FontDescriptor->lfFaceName, c.expectedFace);
+    EXPECT_EQ(FontDescriptor->lfHeight, 22);
+    EXPECT_EQ(CurrentFontHeight, 22);
+    EXPECT_EQ(FontDescriptor->lfWeight, 400);
+    EXPECT_EQ(FontDescriptor->lfEscapement, 0);
+    EXPECT_EQ(FontDescriptor->lfItalic, 0);
+    EXPECT_EQ(FontDescriptor->lfUnderline, 0);
+    EXPECT_EQ(FontDescriptor->lfCharSet, 128);
+    omDraw::DrawSmoothTextBox(0, 0, 100, 100, "字", 0);
+    // The Font-buffer object's context is held on return, the back buffer is free.
+    EXPECT_NE(TextContext.dc, nullptr);
+    EXPECT_NE(omDraw::ClearObject(3), 0);
+    EXPECT_EQ(omDraw::ClearScreen(), 0);
+    omDraw::ReleaseSmoothFont();
+    EXPECT_EQ(TextContext.dc, nullptr);
+    EXPECT_EQ(omDraw::ClearObject(3), 0);
+  }
+  omDraw::SelectSmoothFontByName("No Such Face", 6);
+  EXPECT_EQ(FontDescriptor->lfCharSet, 128);
+  EXPECT_STREQ(FontDescriptor->lfFaceName, "No Such Face");
+  omDraw::ReleaseSmoothFont();
+}
+
+TEST_F(TextBox, SmoothRunsAreCutAtTheBottom) {
+  // Line height 16 double-size pixels at y = 20 with the bottom at 24: only the top 8 source rows are shrunk.
+  SmoothBox(10, 20, 300, 24, "■■", 0, 8);
+  EXPECT_EQ(GlyphRectTable[0].bottom, 24);
+  EXPECT_GT(CountNonZero(Surface(2), 10, 20, 26, 24), 10);
+  EXPECT_EQ(CountNonZero(Surface(2), 0, 24, 640, 480), 0);
+  SmoothBox(10, 20, 300, 200, "■■", 0, 8);
+  EXPECT_GT(CountNonZero(Surface(2), 10, 24, 26, 28), 10);
+}
+
 TEST_F(TextBox, HugeSmoothGlyphsAndWideBoxesEndInsteadOfLooping) {
   // A glyph wider than the whole Font-buffer object never fits: the box ends at once.
   SmoothBox(0, 0, 640, 480, "あ", 0, 400);
