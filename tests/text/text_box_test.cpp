@@ -415,6 +415,17 @@ TEST_F(TextBox, DrawShowsPrepareDoesNotAndTheCallersFontIsBack) {
       CountNonZero(ScreenState.BackBuffer, 42, 0, 640, 480) + CountNonZero(ScreenState.BackBuffer, 0, 36, 42, 480), 0);
   omDraw::ClearScreen();  // the back buffer is free again: no context left held
   EXPECT_EQ(CountNonZero(ScreenState.BackBuffer, 0, 0, 640, 480), 0);
+
+  // The smoothed box the same way; the reveal shows the prepared box.
+  omDraw::SelectSmoothFont(1, 8);
+  omDraw::SetTextColors(Ink, Shadow, 1);
+  omDraw::PrepareSmoothTextBox(10, 20, 300, 200, "準備", 0);
+  EXPECT_EQ(TextBoxDrawNow, 1);
+  omDraw::ReleaseSmoothFont();
+  EXPECT_EQ(CountNonZero(ScreenState.BackBuffer, 0, 0, 640, 480), 0);
+  EXPECT_EQ(omDraw::RevealTextBox(0.0f), 1);
+  EXPECT_GT(CountNonZero(ScreenState.BackBuffer, 10, 20, 26, 28), 0);
+  EXPECT_EQ(CountNonZero(ScreenState.BackBuffer, 26, 0, 640, 480) + CountNonZero(ScreenState.BackBuffer, 0, 28, 26, 480), 0);
 }
 
 TEST_F(TextBox, ABoxReachingPastTheScreenIsClipped) {
@@ -576,7 +587,7 @@ TEST(TextBoxShrink, MatchesAPlainReferenceAndStaysInsideThePlanes) {
   for (const textbox::ShrinkFormat f :
        {textbox::ShrinkFormat{2, {11, 6, 0}, 31}, textbox::ShrinkFormat{4, {16, 8, 0}, 255},
         textbox::ShrinkFormat{3, {0, 8, 16}, 255}}) {
-    TestPlane src(f.bytes, 37, 23), dst(f.bytes, 20, 13), back(f.bytes, 20, 13);
+    TestPlane src(f.bytes, 101, 23), dst(f.bytes, 60, 13), back(f.bytes, 60, 13);
     for (int32_t y = 0; y < src.height; ++y)
       for (int32_t x = 0; x < src.width; ++x)
         src.Set(x, y, rng() % 3 == 0 ? 0 : Compose(f, rng() % (f.max + 1), rng() % (f.max + 1), rng() % (f.max + 1)));
@@ -585,7 +596,7 @@ TEST(TextBoxShrink, MatchesAPlainReferenceAndStaysInsideThePlanes) {
         back.Set(x, y, Compose(f, rng() % (f.max + 1), rng() % (f.max + 1), rng() % (f.max + 1)));
     TestPlane expected = dst;
     const int32_t sx = 3, sy = 1, dx = 2, dy = 1;
-    // Asked for more than fits: trimmed to the source (17 × 11 from (3, 1)) and the destination.
+    // Asked for more than fits: trimmed to the source (49 × 11 from (3, 1)) and the destination.
     const int32_t w = std::min((src.width - sx) / 2, dst.width - dx),
                   h = std::min((src.height - sy) / 2, dst.height - dy);
     for (int32_t j = 0; j < h; ++j)
