@@ -53,8 +53,8 @@ inline int32_t TruncQuotient(float q) {
 
 inline uint32_t Magnitude(int32_t v) { return static_cast<uint32_t>(v < 0 ? -v : v); }
 
-// p where `write`, else old, as a mask: the sampled walks do not vectorise
-// (there is no 16-bit gather), and in scalar code the compiler turns a
+// p where `write`, else old, as a mask: the scalar walks (row tails, machines
+// without AVX2) do not vectorise, and there the compiler turns a
 // `write ? p : old` store into a branch that mispredicts on every third
 // transparent pixel.
 inline uint16_t Choose(bool write, uint16_t p, uint16_t old) {
