@@ -236,6 +236,19 @@ TEST_F(RotateTest, ZoomsSourcesAndRectanglesOutsideTheFixedPointAreRefused) {
   EXPECT_NE(covered(639, 479), Marker);
 }
 
+TEST_F(RotateTest, TheTintPacksWithTheFiveBitShiftsOfA555Display) {
+  Start(15);
+  // (20, 20, 10) × (0.5, 0.25, 0.66) = (10, 5, 6), packed at 10, 5, 0; bit 15 splits to 0.
+  const int32_t flat = MakeObject(16, 2, [](int32_t x, int32_t y) {
+    return static_cast<uint16_t>((y == 1 && x == 3 ? 0x8000 : 0) | (20 << 10) | (20 << 5) | 10);
+  });
+  FillBack(Marker);
+  ASSERT_EQ(omDraw::RowZoomTile(0, 0, 16, 2, 0, 1.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.25f, 0.66f, flat, 0, 0, 16, 2), 1);
+  const auto back = Back();
+  for (int32_t x : {0, 3, 9, 15}) EXPECT_EQ(back(x, 0), (10 << 10) | (5 << 5) | 6) << x;
+  EXPECT_EQ(back(3, 1), 0) << "a source pixel that is not 0 is written even when its tint is 0";
+}
+
 // The walk exactly as written: the whole destination rectangle, u and v
 // advanced by C and S, integer divisions by 360, float quotients truncated.
 struct Reference {

@@ -216,4 +216,19 @@ TEST_F(WarpTest, DisplaceByRedPullsTheBackgroundUpInsideTheRectangle) {
   EXPECT_EQ(Back(), before);
 }
 
+TEST_F(WarpTest, DisplaceByRedReadsRedThroughThePixelSplitOnA555Display) {
+  Start(15);
+  auto bg = [](int32_t x, int32_t y) { return static_cast<uint16_t>(0x1000 | (y << 2) | (x & 3)); };
+  FillBack(bg);
+  // Red 31 at bits 10..14; with bit 15 set the pixel is no 5-5-5 pixel and its split is 0 (no shift).
+  const uint16_t column[9] = {0x7C00, 0xFC00, 0x7C00, 0x7C00, 0x7C00, 0x7C00, 0x7C00, 0x7C00, 0x7C00};
+  const int32_t red = MakeObject(9, 40, [&](int32_t x, int32_t) { return column[x]; });
+  ASSERT_EQ(omDraw::DisplaceByRed(10, 5, 1.0f, red, 0, 0, 9, 40), 1);
+  const auto back = Back();
+  EXPECT_EQ(back(10, 5), bg(10, 36));
+  EXPECT_EQ(back(11, 5), bg(11, 5));
+  EXPECT_EQ(back(18, 13), bg(18, 44));
+  EXPECT_EQ(back(18, 14), bg(18, 14));
+}
+
 }  // namespace
