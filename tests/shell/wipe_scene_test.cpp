@@ -61,7 +61,9 @@ TEST(WipeAndSceneChange, ASceneChangeCancelsARunningWipeAndRestoresTheClip) {
 TEST(WipeAndSceneChange, AWipeRunsOnWithoutASceneChangeAndAClosedClipStaysClosed) {
   FreshGame();
   const auto running = RunScene(4, [](size_t n) {
-    if (n == 1) ASSERT_EQ(omDraw::StartWipe(1, 5, 60.0f, 0), 1);
+    if (n == 1) {
+      ASSERT_EQ(omDraw::StartWipe(1, 5, 60.0f, 0), 1);
+    }
     else omDraw::StepWipe();
   });
   ASSERT_EQ(running.size(), 4u);
