@@ -16,6 +16,8 @@ void ResetFrameworkRecords() {
   PackPath[0] = '\0';
   WipeState = 0;
   WipeRect = {};
+  RasterState = RasterStateRecord{};
+  FilterState = FilterStateRecord{};
   FontDescriptor = nullptr;
   TextContext = TextContextRecord{};
   SoundDevice = SoundDeviceRecord{};

@@ -1,0 +1,290 @@
+// Back-buffer filters on 16-bit screens: the rising flame blur with flicker,
+// the in-place blur, both optionally cooling channels, the 2x and 4x zooms
+// through the work object, the disc mosaic and the grain. Each changes a
+// rectangle of the back buffer in place, clipped to the back buffer.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "effects/effect_frame.h"
+#include "effects/screen_frame.h"
+#include "om/display.h"
+#include "om/effects.h"
+#include "om/sprites.h"
+
+FilterStateRecord FilterState;
+
+namespace {
+
+using effects::LockedPixels;
+using effects::ScreenArea;
+
+// A noise position that reaches the end of NoiseTable jumps to rand() mod 1000;
+// one set from outside the table is taken as its nearest end.
+int32_t NoiseAt(int32_t q) { return std::clamp(q, 0, NoiseTableSize - 1); }
+
+// The flames' flicker depends only on NoiseTable, not on the pixels: a table
+// value N gives N - 1 blurred pixels and one copied pixel (one copy for N of 0
+// or 1). Written out once per table, a row's decisions are a slice of it.
+struct FlickerRuns {
+  uint8_t table[NoiseTableSize] = {};  // the NoiseTable it was made from
+  bool made = false;
+  std::vector<uint8_t> blur;       // per pixel: 1 blurred, 0 copied
+  std::vector<uint16_t> position;  // the table position that pixel belongs to
+  std::vector<uint32_t> start;     // first pixel of each table position
+
+  void Update() {
+    if (made && std::memcmp(table, NoiseTable, sizeof table) == 0) return;
+    std::memcpy(table, NoiseTable, sizeof table);
+    blur.clear();
+    position.clear();
+    start.assign(NoiseTableSize + 1, 0);
+    for (int32_t q = 0; q < NoiseTableSize; ++q) {
+      start[q] = static_cast<uint32_t>(blur.size());
+      for (int32_t k = 1; k < table[q]; ++k) {
+        blur.push_back(1);
+        position.push_back(static_cast<uint16_t>(q));
+      }
+      blur.push_back(0);
+      position.push_back(static_cast<uint16_t>(q));
+    }
+    start[NoiseTableSize] = static_cast<uint32_t>(blur.size());
+    made = true;
+  }
+  // Where a flame with position q and run counter c stands: its next pixel.
+  uint32_t At(int32_t q, int32_t c) const {
+    const uint32_t first = start[q], last = start[q + 1] - 1;
+    return std::min<uint32_t>(first + static_cast<uint32_t>(std::max(c, 0)), last);
+  }
+};
+FlickerRuns Flicker;
+
+// One flame's flicker for n pixels into `out`, advancing its position and counter.
+void TakeFlicker(int32_t& q, int32_t& c, uint8_t* out, int32_t n) {
+  if (n <= 0) return;
+  const uint32_t size = static_cast<uint32_t>(Flicker.blur.size());
+  uint32_t at = Flicker.At(NoiseAt(q), c);
+  for (int32_t done = 0; done < n;) {
+    const uint32_t take = std::min<uint32_t>(static_cast<uint32_t>(n - done), size - at);
+    std::memcpy(out + done, Flicker.blur.data() + at, take);
+    done += static_cast<int32_t>(take);
+    at += take;
+    if (at == size) at = Flicker.start[std::rand() % 1000];
+  }
+  q = Flicker.position[at];
+  c = static_cast<int32_t>(at - Flicker.start[q]);
+}
+
+// Each channel of an average lowered by one where its flag is 1 and it is not 0.
+struct Cooling {
+  uint16_t red = 0, green = 0, blue = 0;  // 0 or 1
+};
+inline uint16_t Cool(uint16_t v, uint16_t flag) { return static_cast<uint16_t>(v - (v != 0 ? flag : 0)); }
+
+// The packed average of four pixels, cooled.
+template <class F>
+inline uint16_t Average(uint16_t a, uint16_t b, uint16_t c, uint16_t d, Cooling k) {
+  using namespace effects;
+  const uint16_t r = static_cast<uint16_t>((Red5<F>(a) + Red5<F>(b) + Red5<F>(c) + Red5<F>(d)) >> 2);
+  const uint16_t g = static_cast<uint16_t>((Green5<F>(a) + Green5<F>(b) + Green5<F>(c) + Green5<F>(d)) >> 2);
+  const uint16_t bl = static_cast<uint16_t>((Blue5<F>(a) + Blue5<F>(b) + Blue5<F>(c) + Blue5<F>(d)) >> 2);
+  return Pack5<F>(Cool(r, k.red), Cool(g, k.green), Cool(bl, k.blue));
+}
+
+// One flame row: top is row y + j from column x, mid the row below, low the one below that.
+template <class F>
+void FlameRow(uint16_t* __restrict top, const uint16_t* __restrict mid, const uint16_t* __restrict low,
+              const uint8_t* __restrict blur, int32_t n, Cooling k) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t avg = Average<F>(mid[i], mid[i + 2], top[i + 1], low[i + 1], k);
+    top[i + 1] = blur[i] ? avg : mid[i + 1];
+  }
+}
+
+int32_t RunFlame(int32_t& q, int32_t& c, Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return effects::RunScreenFilter([&](auto format, const LockedPixels& px) {
+    using F = decltype(format);
+    // The flame reads the row below its rectangle too: that row must be on the buffer.
+    ScreenArea a{x, y, w, h};
+    if (!effects::ClipToSurface(a, px.width, px.height - 1) || a.w < 3 || a.h < 3) return;
+    Flicker.Update();
+    std::vector<uint8_t> blur(static_cast<size_t>(a.w));
+    for (int32_t j = 1; j <= a.h - 2; ++j) {
+      TakeFlicker(q, c, blur.data(), a.w - 2);
+      FlameRow<F>(px.At(a.x, a.y + j), px.At(a.x, a.y + j + 1), px.At(a.x, a.y + j + 2), blur.data(), a.w - 2, k);
+    }
+  });
+}
+
+// The blur works in place: the left and upper neighbours already hold their
+// new values, so each row is a running sum across. The three neighbours that
+// do not depend on the running value are summed first, as a vector loop.
+template <class F>
+void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down, int32_t n,
+             uint16_t* __restrict sums, Cooling k) {
+  using namespace effects;
+  uint16_t* sr = sums;
+  uint16_t* sg = sums + n;
+  uint16_t* sb = sums + 2 * n;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t a = row[i + 2], b = up[i + 1], c = down[i + 1];
+    sr[i] = static_cast<uint16_t>(Red5<F>(a) + Red5<F>(b) + Red5<F>(c));
+    sg[i] = static_cast<uint16_t>(Green5<F>(a) + Green5<F>(b) + Green5<F>(c));
+    sb[i] = static_cast<uint16_t>(Blue5<F>(a) + Blue5<F>(b) + Blue5<F>(c));
+  }
+  uint16_t r = Red5<F>(row[0]), g = Green5<F>(row[0]), b = Blue5<F>(row[0]);
+  for (int32_t i = 0; i < n; ++i) {
+    r = Cool(static_cast<uint16_t>((r + sr[i]) >> 2), k.red);
+    g = Cool(static_cast<uint16_t>((g + sg[i]) >> 2), k.green);
+    b = Cool(static_cast<uint16_t>((b + sb[i]) >> 2), k.blue);
+    row[i + 1] = Pack5<F>(r, g, b);
+  }
+}
+
+int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return effects::RunScreenFilter([&](auto format, const LockedPixels& px) {
+    using F = decltype(format);
+    ScreenArea a{x, y, w, h};
+    if (!effects::ClipToSurface(a, px.width, px.height) || a.w < 3 || a.h < 3) return;
+    std::vector<uint16_t> sums(3 * static_cast<size_t>(a.w));
+    for (int32_t j = 1; j <= a.h - 2; ++j)
+      BlurRow<F>(px.At(a.x, a.y + j), px.At(a.x, a.y + j - 1), px.At(a.x, a.y + j + 1), a.w - 2, sums.data(), k);
+  });
+}
+
+// Noise added to channels: v = value << shift in 16 bits; a channel sum of 32
+// or more is 31, so v above 31 acts as 31.
+template <class F>
+void GrainRow(uint16_t* __restrict row, const uint8_t* __restrict noise, int32_t n, int32_t shift, Cooling use) {
+  using namespace effects;
+  const uint16_t mr = use.red ? 0xFFFF : 0, mg = use.green ? 0xFFFF : 0, mb = use.blue ? 0xFFFF : 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t v = std::min<uint16_t>(static_cast<uint16_t>(noise[i] << shift), 31);
+    const uint16_t p = row[i];
+    const uint16_t r = std::min<uint16_t>(static_cast<uint16_t>(Red5<F>(p) + (v & mr)), 31);
+    const uint16_t g = std::min<uint16_t>(static_cast<uint16_t>(Green5<F>(p) + (v & mg)), 31);
+    const uint16_t b = std::min<uint16_t>(static_cast<uint16_t>(Blue5<F>(p) + (v & mb)), 31);
+    row[i] = Pack5<F>(r, g, b);
+  }
+}
+
+int32_t RunGrain(int32_t& q, Cooling use, int32_t shift, int32_t x, int32_t y, int32_t w, int32_t h) {
+  // A 16-bit shift of more than 15 leaves nothing; a negative one counts as none.
+  shift = std::clamp(shift, 0, 16);
+  return effects::RunScreenFilter([&](auto format, const LockedPixels& px) {
+    using F = decltype(format);
+    ScreenArea a{x, y, w, h};
+    if (!effects::ClipToSurface(a, px.width, px.height)) return;
+    q = NoiseAt(q);
+    for (int32_t j = 0; j < a.h; ++j) {
+      uint16_t* row = px.At(a.x, a.y + j);
+      for (int32_t done = 0; done < a.w;) {
+        const int32_t take = std::min(a.w - done, NoiseTableSize - q);
+        GrainRow<F>(row + done, NoiseTable + q, take, shift, use);
+        done += take;
+        q += take;
+        if (q == NoiseTableSize) q = std::rand() % 1000;
+      }
+    }
+  });
+}
+
+// Zooms: each pixel of the region becomes a Scale × Scale block of the work
+// object (dotted: only its top-left Dot × Dot), which is then drawn at (x, y).
+template <int32_t Scale, int32_t Dot>
+int32_t RunZoom(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dotted) {
+  if (effects::BackBufferFormat() == effects::ScreenFormat::Other) return 1;
+  int64_t i0 = 0, j0 = 0, i1 = 0, j1 = 0;
+  {
+    effects::EffectLocks locks(0);
+    if (!locks.Locked()) return 0;
+    const LockedPixels& work = locks.Source();
+    const LockedPixels& back = locks.Dest();
+    // Region pixels on the back buffer whose blocks fit the work object.
+    i0 = std::max<int64_t>(0, -int64_t{x});
+    j0 = std::max<int64_t>(0, -int64_t{y});
+    i1 = std::min({int64_t{w}, int64_t{back.width} - x, int64_t{work.width} / Scale});
+    j1 = std::min({int64_t{h}, int64_t{back.height} - y, int64_t{work.height} / Scale});
+    if (i1 <= i0 || j1 <= j0) return 1;
+    const int32_t side = dotted ? Dot : Scale;
+    for (int64_t j = j0; j < j1; ++j) {
+      const uint16_t* from = back.At(static_cast<int32_t>(x + i0), static_cast<int32_t>(y + j));
+      for (int32_t dy = 0; dy < side; ++dy) {
+        uint16_t* to = work.At(static_cast<int32_t>(Scale * i0), static_cast<int32_t>(Scale * j + dy));
+        const int64_t n = i1 - i0;
+        for (int64_t i = 0; i < n; ++i)
+          for (int32_t dx = 0; dx < side; ++dx) to[Scale * i + dx] = from[i];
+      }
+    }
+  }
+  omDraw::DrawOpaque(static_cast<int32_t>(x + Scale * i0), static_cast<int32_t>(y + Scale * j0), 0,
+                     static_cast<int32_t>(Scale * i0), static_cast<int32_t>(Scale * j0),
+                     static_cast<int32_t>(Scale * i1), static_cast<int32_t>(Scale * j1));
+  return 1;
+}
+
+Cooling Flags(int32_t red, int32_t green, int32_t blue) {
+  return {static_cast<uint16_t>(red != 0), static_cast<uint16_t>(green != 0), static_cast<uint16_t>(blue != 0)};
+}
+
+}  // namespace
+
+namespace omDraw {
+
+int32_t Flame(int32_t x, int32_t y, int32_t w, int32_t h) {
+  return RunFlame(FilterState.flameNoise, FilterState.flameRun, {}, x, y, w, h);
+}
+
+int32_t FlameCool(int32_t red, int32_t green, int32_t blue, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return RunFlame(FilterState.flameCoolNoise, FilterState.flameCoolRun, Flags(red, green, blue), x, y, w, h);
+}
+
+int32_t Blur(int32_t x, int32_t y, int32_t w, int32_t h) { return RunBlur({}, x, y, w, h); }
+
+int32_t BlurFade(int32_t red, int32_t green, int32_t blue, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return RunBlur(Flags(red, green, blue), x, y, w, h);
+}
+
+int32_t Zoom2(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dotted) { return RunZoom<2, 1>(x, y, w, h, dotted); }
+
+int32_t Zoom4(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dotted) { return RunZoom<4, 2>(x, y, w, h, dotted); }
+
+int32_t CircleMosaic(int32_t cx, int32_t cy, int32_t radius, int32_t block) {
+  if (block < 1) return 1;  // no block size
+  return effects::RunScreenFilter([&](auto, const LockedPixels& px) {
+    const int64_t sw = px.width, sh = px.height;
+    int64_t x0 = -int64_t{radius}, x1 = radius, y0 = -int64_t{radius}, y1 = radius;
+    if (cx + x0 < 0) x0 = -int64_t{cx};
+    if (cy + y0 < 0) y0 = -int64_t{cy};
+    if (cx + x1 >= sw) x1 = sw - cx;
+    if (cy + y1 >= sh) y1 = sh - cy;
+    for (int64_t dy = y0; dy < y1; dy += block)
+      for (int64_t dx = x0; dx < x1; dx += block) {
+        const uint16_t colour = *px.At(static_cast<int32_t>(cx + dx), static_cast<int32_t>(cy + dy));
+        const int64_t bw = cx + dx + block >= sw ? sw - cx - dx : block;
+        const int64_t bh = cy + dy + block >= sh ? sh - cy - dy : block;
+        for (int64_t k = 0; k < bh; ++k) {
+          uint16_t* row = px.At(0, static_cast<int32_t>(cy + dy + k));
+          const int64_t yy = (dy + k) * (dy + k);
+          for (int64_t m = dx; m < dx + bw; ++m) {
+            const int64_t d = static_cast<int64_t>(std::sqrt(static_cast<double>(m * m + yy)));
+            uint16_t& p = row[cx + m];
+            p = d < radius ? colour : p;
+          }
+        }
+      }
+  });
+}
+
+int32_t Grain(int32_t shift, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return RunGrain(FilterState.grainNoise, {1, 1, 1}, shift, x, y, w, h);
+}
+
+int32_t GrainChannels(int32_t red, int32_t green, int32_t blue, int32_t shift, int32_t x, int32_t y, int32_t w,
+                      int32_t h) {
+  return RunGrain(FilterState.grainChannelsNoise, Flags(red, green, blue), shift, x, y, w, h);
+}
+
+}  // namespace omDraw
