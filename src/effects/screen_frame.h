@@ -9,6 +9,13 @@
 #include "effects/effect_frame.h"
 #include "om/display.h"
 
+// Row kernels get wide-vector clones, chosen at run time, where the machine has them.
+#if defined(__x86_64__)
+#define OM_ROW_KERNEL __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define OM_ROW_KERNEL
+#endif
+
 namespace effects {
 
 // The 16-bit formats: where each 5-bit channel sits, and the bits a pixel may

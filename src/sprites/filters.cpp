@@ -31,7 +31,7 @@ int32_t NoiseAt(int32_t q) { return std::clamp(q, 0, NoiseTableSize - 1); }
 struct FlickerRuns {
   uint8_t table[NoiseTableSize] = {};  // the NoiseTable it was made from
   bool made = false;
-  std::vector<uint8_t> blur;       // per pixel: 1 blurred, 0 copied
+  std::vector<uint16_t> blur;      // per pixel: 0xFFFF blurred, 0 copied
   std::vector<uint16_t> position;  // the table position that pixel belongs to
   std::vector<uint32_t> start;     // first pixel of each table position
 
@@ -44,7 +44,7 @@ struct FlickerRuns {
     for (int32_t q = 0; q < NoiseTableSize; ++q) {
       start[q] = static_cast<uint32_t>(blur.size());
       for (int32_t k = 1; k < table[q]; ++k) {
-        blur.push_back(1);
+        blur.push_back(0xFFFF);
         position.push_back(static_cast<uint16_t>(q));
       }
       blur.push_back(0);
@@ -62,13 +62,13 @@ struct FlickerRuns {
 FlickerRuns Flicker;
 
 // One flame's flicker for n pixels into `out`, advancing its position and counter.
-void TakeFlicker(int32_t& q, int32_t& c, uint8_t* out, int32_t n) {
+void TakeFlicker(int32_t& q, int32_t& c, uint16_t* out, int32_t n) {
   if (n <= 0) return;
   const uint32_t size = static_cast<uint32_t>(Flicker.blur.size());
   uint32_t at = Flicker.At(NoiseAt(q), c);
   for (int32_t done = 0; done < n;) {
     const uint32_t take = std::min<uint32_t>(static_cast<uint32_t>(n - done), size - at);
-    std::memcpy(out + done, Flicker.blur.data() + at, take);
+    std::memcpy(out + done, Flicker.blur.data() + at, take * sizeof(uint16_t));
     done += static_cast<int32_t>(take);
     at += take;
     if (at == size) at = Flicker.start[std::rand() % 1000];
@@ -81,25 +81,37 @@ void TakeFlicker(int32_t& q, int32_t& c, uint8_t* out, int32_t n) {
 struct Cooling {
   uint16_t red = 0, green = 0, blue = 0;  // 0 or 1
 };
-inline uint16_t Cool(uint16_t v, uint16_t flag) { return static_cast<uint16_t>(v - (v != 0 ? flag : 0)); }
+// `step` is the channel's one (in place) or 0.
+inline uint16_t Cool(uint16_t v, uint16_t step) {
+  return static_cast<uint16_t>(v - (step & static_cast<uint16_t>(0 - (v != 0))));
+}
 
-// The packed average of four pixels, cooled.
+// The packed average of four pixels, cooled. Green and blue are summed where
+// they sit (four 5-bit fields fit below bit 16 there); red is shifted down first.
 template <class F>
 inline uint16_t Average(uint16_t a, uint16_t b, uint16_t c, uint16_t d, Cooling k) {
   using namespace effects;
+  static_assert(F::Blue5 == 0 && F::Green5 >= 2 && F::Green5 + 7 <= 16);
+  a = Valid<F>(a);
+  b = Valid<F>(b);
+  c = Valid<F>(c);
+  d = Valid<F>(d);
+  constexpr uint16_t GreenField = 31 << F::Green5;
   const uint16_t r = static_cast<uint16_t>((Red5<F>(a) + Red5<F>(b) + Red5<F>(c) + Red5<F>(d)) >> 2);
-  const uint16_t g = static_cast<uint16_t>((Green5<F>(a) + Green5<F>(b) + Green5<F>(c) + Green5<F>(d)) >> 2);
-  const uint16_t bl = static_cast<uint16_t>((Blue5<F>(a) + Blue5<F>(b) + Blue5<F>(c) + Blue5<F>(d)) >> 2);
-  return Pack5<F>(Cool(r, k.red), Cool(g, k.green), Cool(bl, k.blue));
+  const uint16_t g = static_cast<uint16_t>(
+      (((a & GreenField) + (b & GreenField) + (c & GreenField) + (d & GreenField)) >> 2) & GreenField);
+  const uint16_t bl = static_cast<uint16_t>(((a & 31) + (b & 31) + (c & 31) + (d & 31)) >> 2);
+  const uint16_t greenStep = static_cast<uint16_t>(k.green << F::Green5);
+  return static_cast<uint16_t>((Cool(r, k.red) << F::Red5) | Cool(g, greenStep) | Cool(bl, k.blue));
 }
 
 // One flame row: top is row y + j from column x, mid the row below, low the one below that.
 template <class F>
-void FlameRow(uint16_t* __restrict top, const uint16_t* __restrict mid, const uint16_t* __restrict low,
-              const uint8_t* __restrict blur, int32_t n, Cooling k) {
+OM_ROW_KERNEL void FlameRow(uint16_t* __restrict top, const uint16_t* __restrict mid, const uint16_t* __restrict low,
+              const uint16_t* __restrict blur, int32_t n, Cooling k) {
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t avg = Average<F>(mid[i], mid[i + 2], top[i + 1], low[i + 1], k);
-    top[i + 1] = blur[i] ? avg : mid[i + 1];
+    top[i + 1] = static_cast<uint16_t>((avg & blur[i]) | (mid[i + 1] & ~blur[i]));
   }
 }
 
@@ -110,7 +122,7 @@ int32_t RunFlame(int32_t& q, int32_t& c, Cooling k, int32_t x, int32_t y, int32_
     ScreenArea a{x, y, w, h};
     if (!effects::ClipToSurface(a, px.width, px.height - 1) || a.w < 3 || a.h < 3) return;
     Flicker.Update();
-    std::vector<uint8_t> blur(static_cast<size_t>(a.w));
+    std::vector<uint16_t> blur(static_cast<size_t>(a.w));
     for (int32_t j = 1; j <= a.h - 2; ++j) {
       TakeFlicker(q, c, blur.data(), a.w - 2);
       FlameRow<F>(px.At(a.x, a.y + j), px.At(a.x, a.y + j + 1), px.At(a.x, a.y + j + 2), blur.data(), a.w - 2, k);
@@ -122,24 +134,41 @@ int32_t RunFlame(int32_t& q, int32_t& c, Cooling k, int32_t x, int32_t y, int32_
 // new values, so each row is a running sum across. The three neighbours that
 // do not depend on the running value are summed first, as a vector loop.
 template <class F>
-void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down, int32_t n,
-             uint16_t* __restrict sums, Cooling k) {
+OM_ROW_KERNEL void BlurSums(const uint16_t* __restrict row, const uint16_t* __restrict up,
+                            const uint16_t* __restrict down, int32_t n, uint16_t* __restrict sr,
+                            uint16_t* __restrict sg, uint16_t* __restrict sb) {
   using namespace effects;
-  uint16_t* sr = sums;
-  uint16_t* sg = sums + n;
-  uint16_t* sb = sums + 2 * n;
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t a = row[i + 2], b = up[i + 1], c = down[i + 1];
     sr[i] = static_cast<uint16_t>(Red5<F>(a) + Red5<F>(b) + Red5<F>(c));
     sg[i] = static_cast<uint16_t>(Green5<F>(a) + Green5<F>(b) + Green5<F>(c));
     sb[i] = static_cast<uint16_t>(Blue5<F>(a) + Blue5<F>(b) + Blue5<F>(c));
   }
-  uint16_t r = Red5<F>(row[0]), g = Green5<F>(row[0]), b = Blue5<F>(row[0]);
+}
+
+template <class F, bool Cooled>
+void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down, int32_t n,
+             uint16_t* __restrict sums, Cooling k) {
+  using namespace effects;
+  uint16_t* sr = sums;
+  uint16_t* sg = sums + n;
+  uint16_t* sb = sums + 2 * n;
+  BlurSums<F>(row, up, down, n, sr, sg, sb);
+  // Lowering a flagged channel v to max(v - 1, 0) after the shift is max(sum - 4, 0)
+  // before it, so the running value stays one add, one max and one shift per channel.
+  const int32_t dr = Cooled ? 4 * k.red : 0, dg = Cooled ? 4 * k.green : 0, db = Cooled ? 4 * k.blue : 0;
+  uint32_t r = Red5<F>(row[0]), g = Green5<F>(row[0]), b = Blue5<F>(row[0]);
   for (int32_t i = 0; i < n; ++i) {
-    r = Cool(static_cast<uint16_t>((r + sr[i]) >> 2), k.red);
-    g = Cool(static_cast<uint16_t>((g + sg[i]) >> 2), k.green);
-    b = Cool(static_cast<uint16_t>((b + sb[i]) >> 2), k.blue);
-    row[i + 1] = Pack5<F>(r, g, b);
+    if constexpr (Cooled) {
+      r = static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(r + sr[i]) - dr, 0)) >> 2;
+      g = static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(g + sg[i]) - dg, 0)) >> 2;
+      b = static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(b + sb[i]) - db, 0)) >> 2;
+    } else {
+      r = (r + sr[i]) >> 2;
+      g = (g + sg[i]) >> 2;
+      b = (b + sb[i]) >> 2;
+    }
+    row[i + 1] = static_cast<uint16_t>((r << F::Red5) | (g << F::Green5) | (b << F::Blue5));
   }
 }
 
@@ -149,15 +178,21 @@ int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
     ScreenArea a{x, y, w, h};
     if (!effects::ClipToSurface(a, px.width, px.height) || a.w < 3 || a.h < 3) return;
     std::vector<uint16_t> sums(3 * static_cast<size_t>(a.w));
-    for (int32_t j = 1; j <= a.h - 2; ++j)
-      BlurRow<F>(px.At(a.x, a.y + j), px.At(a.x, a.y + j - 1), px.At(a.x, a.y + j + 1), a.w - 2, sums.data(), k);
+    const bool cooled = k.red || k.green || k.blue;
+    for (int32_t j = 1; j <= a.h - 2; ++j) {
+      uint16_t* row = px.At(a.x, a.y + j);
+      const uint16_t* up = px.At(a.x, a.y + j - 1);
+      const uint16_t* down = px.At(a.x, a.y + j + 1);
+      if (cooled) BlurRow<F, true>(row, up, down, a.w - 2, sums.data(), k);
+      else BlurRow<F, false>(row, up, down, a.w - 2, sums.data(), k);
+    }
   });
 }
 
 // Noise added to channels: v = value << shift in 16 bits; a channel sum of 32
 // or more is 31, so v above 31 acts as 31.
 template <class F>
-void GrainRow(uint16_t* __restrict row, const uint8_t* __restrict noise, int32_t n, int32_t shift, Cooling use) {
+OM_ROW_KERNEL void GrainRow(uint16_t* __restrict row, const uint8_t* __restrict noise, int32_t n, int32_t shift, Cooling use) {
   using namespace effects;
   const uint16_t mr = use.red ? 0xFFFF : 0, mg = use.green ? 0xFFFF : 0, mb = use.blue ? 0xFFFF : 0;
   for (int32_t i = 0; i < n; ++i) {

@@ -105,6 +105,13 @@ win::HRESULT Stretch(int32_t x, int32_t y, int32_t object, int32_t l, int32_t t,
   return keyed ? omDraw::DrawKeyed(x, y, 0, 0, 0, dw, dh) : omDraw::DrawOpaque(x, y, 0, 0, 0, dw, dh);
 }
 
+// The mirrored copy's rows, kept apart from the locks so that the walk is a plain vector loop.
+template <int32_t ColStep>
+OM_ROW_KERNEL void CopyMirrored(const uint16_t* s, std::ptrdiff_t sourceRow, uint16_t* d, std::ptrdiff_t destRow,
+                                uint32_t w, uint32_t h) {
+  effects::WalkRows<ColStep>(s, sourceRow, d, destRow, w, h, [](uint16_t p, uint16_t) { return p; });
+}
+
 }  // namespace
 
 namespace omDraw {
@@ -229,10 +236,9 @@ int32_t DrawMirrored(int32_t x, int32_t y, int32_t mode, int32_t object, int32_t
   const uint16_t* s = src.At(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
   uint16_t* d = dst.At(a.x, a.y);
   const std::ptrdiff_t sourceRow = flipY ? -std::ptrdiff_t{src.row} : std::ptrdiff_t{src.row};
-  const auto copy = [](uint16_t p, uint16_t) { return p; };
   const uint32_t cw = static_cast<uint32_t>(a.w), ch = static_cast<uint32_t>(a.h);
-  if (flipX) effects::WalkRows<-1>(s, sourceRow, d, dst.row, cw, ch, copy);
-  else effects::WalkRows<1>(s, sourceRow, d, dst.row, cw, ch, copy);
+  if (flipX) CopyMirrored<-1>(s, sourceRow, d, dst.row, cw, ch);
+  else CopyMirrored<1>(s, sourceRow, d, dst.row, cw, ch);
   return 1;
 }
 
