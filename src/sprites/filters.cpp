@@ -260,6 +260,22 @@ int32_t RunZoom(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dotted) {
   return 1;
 }
 
+// A pixel at offsets (m, dy) is inside the mosaic's disc when
+// trunc(sqrt(m² + dy²)) < radius. For a radius below 2^26 that is exactly
+// m² + dy² < radius² (sqrt is correctly rounded and every value involved is a
+// whole number below 2^53; a test compares the two), so a row's part of the
+// disc is one run of columns: |m| <= the reach returned, -1 when none.
+constexpr int64_t ExactRadius = int64_t{1} << 26;
+int64_t DiscReach(int32_t radius, int64_t dy) {
+  if (radius <= 0) return -1;
+  const int64_t room = int64_t{radius} * radius - dy * dy;  // m² < room
+  if (room <= 0) return -1;
+  int64_t m = static_cast<int64_t>(std::sqrt(static_cast<double>(room - 1)));
+  while (m * m > room - 1) --m;
+  while ((m + 1) * (m + 1) <= room - 1) ++m;
+  return m;
+}
+
 Cooling Flags(int32_t red, int32_t green, int32_t blue) {
   return {static_cast<uint16_t>(red != 0), static_cast<uint16_t>(green != 0), static_cast<uint16_t>(blue != 0)};
 }
@@ -301,12 +317,19 @@ int32_t CircleMosaic(int32_t cx, int32_t cy, int32_t radius, int32_t block) {
         const int64_t bw = cx + dx + block >= sw ? sw - cx - dx : block;
         const int64_t bh = cy + dy + block >= sh ? sh - cy - dy : block;
         for (int64_t k = 0; k < bh; ++k) {
-          uint16_t* row = px.At(0, static_cast<int32_t>(cy + dy + k));
-          const int64_t yy = (dy + k) * (dy + k);
+          uint16_t* row = px.At(0, static_cast<int32_t>(cy + dy + k)) + cx;
+          if (radius < ExactRadius) {
+            // The disc's columns on this row, then the block's part of them.
+            const int64_t reach = DiscReach(radius, dy + k);
+            const int64_t from = std::max(dx, -reach), to = std::min(dx + bw - 1, reach);
+            for (int64_t m = from; m <= to; ++m) row[m] = colour;
+            continue;
+          }
+          // Offsets this far apart are squared in double, where they cannot overflow.
+          const double yy = static_cast<double>(dy + k) * static_cast<double>(dy + k);
           for (int64_t m = dx; m < dx + bw; ++m) {
-            const int64_t d = static_cast<int64_t>(std::sqrt(static_cast<double>(m * m + yy)));
-            uint16_t& p = row[cx + m];
-            p = d < radius ? colour : p;
+            const double d = std::trunc(std::sqrt(static_cast<double>(m) * static_cast<double>(m) + yy));
+            row[m] = d < radius ? colour : row[m];
           }
         }
       }

@@ -4,6 +4,7 @@
 // effects draw every row with the clipped blits, so ClipRect, colour keys and
 // the lost-surface restore apply row by row.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -39,10 +40,27 @@ int32_t Place(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -(
 // Whole degrees to radians in the order the wave formulas give.
 double Radians(int64_t degrees) { return static_cast<double>(degrees) * 6.283185307179586 / 360.0; }
 
+// std::cos of whole degrees, remembered: a wave's rows meet the same angles
+// frame after frame, and the cosine would cost more than the row's blit.
+double CosDegrees(int64_t degrees) {
+  struct Slot {
+    int64_t degrees;
+    double value;
+  };
+  static std::array<Slot, 4096> memo = [] {
+    std::array<Slot, 4096> m;
+    for (Slot& s : m) s = {std::numeric_limits<int64_t>::min(), 0.0};
+    return m;
+  }();
+  Slot& s = memo[static_cast<uint64_t>(degrees) & 4095];
+  if (s.degrees != degrees) s = {degrees, std::cos(Radians(degrees))};
+  return s.value;
+}
+
 // The horizontal shift of a wave row: amplitude × cos of (row / divisor, or row) + phase degrees.
 int64_t WaveShift(int32_t amplitude, int32_t divisor, int64_t row, int32_t phase) {
   const int64_t angle = (divisor != 0 ? row / divisor : row) + phase;
-  return Trunc(static_cast<double>(amplitude) * std::cos(Radians(angle)));
+  return Trunc(static_cast<double>(amplitude) * CosDegrees(angle));
 }
 
 // Source rows outside the object and destination rows outside the back

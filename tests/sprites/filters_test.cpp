@@ -116,6 +116,24 @@ class Filters : public DisplayTest {
       }
   }
 
+  static void Mosaic(Picture& p, int64_t cx, int64_t cy, int64_t radius, int64_t block) {
+    int64_t x0 = -radius, x1 = radius, y0 = -radius, y1 = radius;
+    if (cx + x0 < 0) x0 = -cx;
+    if (cy + y0 < 0) y0 = -cy;
+    if (cx + x1 >= W) x1 = W - cx;
+    if (cy + y1 >= H) y1 = H - cy;
+    for (int64_t dy = y0; dy < y1; dy += block)
+      for (int64_t dx = x0; dx < x1; dx += block) {
+        const uint16_t colour = At(p, static_cast<int32_t>(cx + dx), static_cast<int32_t>(cy + dy));
+        const int64_t bw = cx + dx + block >= W ? W - cx - dx : block;
+        const int64_t bh = cy + dy + block >= H ? H - cy - dy : block;
+        for (int64_t k = 0; k < bh; ++k)
+          for (int64_t m = dx; m < dx + bw; ++m)
+            if (static_cast<int64_t>(std::sqrt(static_cast<double>(m * m + (dy + k) * (dy + k)))) < radius)
+              At(p, static_cast<int32_t>(cx + m), static_cast<int32_t>(cy + dy + k)) = colour;
+      }
+  }
+
   void ExpectSame(const Picture& want, const char* what) {
     const Picture got = ReadBack();
     int32_t bad = 0;
@@ -408,15 +426,7 @@ TEST_F(Filters, CircleMosaicFillsBlocksInsideTheDisc) {
   Picture p = Random(8);
   WriteBack(p);
   Picture want = p;
-  // Radius 3, block 2 at (50, 40): offsets -3 … 2 in blocks of two.
-  for (int32_t dy = -3; dy < 3; dy += 2)
-    for (int32_t dx = -3; dx < 3; dx += 2) {
-      const uint16_t colour = At(p, 50 + dx, 40 + dy);
-      for (int32_t k = 0; k < 2; ++k)
-        for (int32_t m = dx; m < dx + 2; ++m)
-          if (static_cast<int32_t>(std::sqrt(static_cast<double>(m * m + (dy + k) * (dy + k)))) < 3)
-            At(want, 50 + m, 40 + dy + k) = colour;
-    }
+  Mosaic(want, 50, 40, 3, 2);
   EXPECT_EQ(omDraw::CircleMosaic(50, 40, 3, 2), 1);
   ExpectSame(want, "mosaic");
   EXPECT_EQ(BackPixel(50, 40), At(p, 49, 39));  // distance 0, block (-1, -1)
@@ -435,6 +445,23 @@ TEST_F(Filters, CircleMosaicFillsBlocksInsideTheDisc) {
   EXPECT_EQ(omDraw::CircleMosaic(5000, -5000, 2000000000, 3), 1);
   EXPECT_EQ(omDraw::CircleMosaic(320, 240, 2000000000, 2000000000), 1);
   EXPECT_EQ(BackPixel(320, 240), At(p, 0, 0));  // one block, the screen's top-left colour
+}
+
+TEST_F(Filters, CircleMosaicMatchesTheSquareRootRuleOnLargeDiscs) {
+  Start(16);
+  struct Case {
+    int32_t cx, cy, radius, block;
+  };
+  // Off-centre, cut by edges, block 1, and radii around 2^26 (the squared form's limit).
+  for (const Case c : {Case{330, 250, 200, 7}, Case{100, 400, 237, 1}, Case{600, 20, 90, 13}, Case{-30, 200, 100, 5},
+                       Case{0, -67108000, 67108000 + 300, 9}, Case{0, -67108864, 67108864 + 200, 4},
+                       Case{320, 240, 300, 640}}) {
+    Picture p = Random(static_cast<uint32_t>(c.radius));
+    WriteBack(p);
+    Mosaic(p, c.cx, c.cy, c.radius, c.block);
+    EXPECT_EQ(omDraw::CircleMosaic(c.cx, c.cy, c.radius, c.block), 1);
+    ExpectSame(p, "mosaic");
+  }
 }
 
 TEST_F(Filters, RegionsReachingOutsideTheBackBufferAreClipped) {
