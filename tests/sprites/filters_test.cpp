@@ -267,9 +267,14 @@ TEST_F(Filters, BlurWorksInPlaceWithTheNewLeftAndUpperNeighbours) {
     Blur(want, 5, 7, 100, 60);
     Blur(want, 400, 300, 240, 180, 1, 1, 1);
     Blur(want, 200, 100, 3, 3, 0, 1, 0);
+    // Inner widths 1 … 9 and 638: every remainder of the four-pixel steps.
+    for (int32_t w = 3; w <= 11; ++w) Blur(want, 20 * w, 400, w, 5);
+    Blur(want, 0, 440, 640, 40);
     EXPECT_EQ(omDraw::Blur(5, 7, 100, 60), 1);
     EXPECT_EQ(omDraw::BlurFade(1, 1, 1, 400, 300, 240, 180), 1);
     EXPECT_EQ(omDraw::BlurFade(0, 1, 0, 200, 100, 3, 3), 1);
+    for (int32_t w = 3; w <= 11; ++w) EXPECT_EQ(omDraw::Blur(20 * w, 400, w, 5), 1);
+    EXPECT_EQ(omDraw::Blur(0, 440, 640, 40), 1);
     ExpectSame(want, "blur");
   }
 }
