@@ -3,9 +3,11 @@
 // through the work object, the disc mosaic and the grain. Each changes a
 // rectangle of the back buffer in place, clipped to the back buffer.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "effects/effect_frame.h"
@@ -172,19 +174,115 @@ void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint
   }
 }
 
+// The uncooled running value in blocks of four pixels. Nested floors fold:
+// floor((floor((v + s0) / 4) + s1) / 4) = floor((v + s0 + 4 s1) / 16), so within
+// a block every pixel is (v + U) >> 2(m + 1) from the block's starting value v,
+// with U = s0 + 4 s1 + … + 4^m sm. U and the pixels are vector loops; only one
+// add and shift per block and channel stays in the running chain.
+constexpr int32_t Chunk = 16;  // pixels per pass of the vector loops, four blocks
+struct BlurBlocks {
+  // Per channel: sums (3 zero words in front), block sums U, the block's start value repeated.
+  std::vector<uint16_t> s[3], u[3], start[3];
+  explicit BlurBlocks(int32_t n) {
+    const size_t size = static_cast<size_t>((n + Chunk - 1) / Chunk * Chunk);
+    for (int32_t c = 0; c < 3; ++c) {
+      s[c].assign(size + 4, 0);
+      u[c].assign(size, 0);
+      start[c].assign(size, 0);
+    }
+  }
+};
+
+// Weight of s[p - k] in U at block position m: 4^(m - k), or 0 before the block.
+constexpr uint16_t BlockWeight(int32_t q, int32_t k) {
+  const int32_t m = q % 4;
+  return k <= m ? static_cast<uint16_t>(1u << (2 * (m - k))) : 0;
+}
+constexpr auto Weights = [] {
+  std::array<std::array<uint16_t, Chunk>, 4> w{};
+  for (int32_t k = 0; k < 4; ++k)
+    for (int32_t q = 0; q < Chunk; ++q) w[k][q] = BlockWeight(q, k);
+  return w;
+}();
+// (x × 2^(14 - 2m)) >> 16 is x >> 2(m + 1) for x below 2^13: a per-lane shift as a multiply.
+constexpr auto Shifts = [] {
+  std::array<uint16_t, Chunk> m{};
+  for (int32_t q = 0; q < Chunk; ++q) m[q] = static_cast<uint16_t>(1u << (14 - 2 * (q % 4)));
+  return m;
+}();
+
+OM_ROW_KERNEL void BlockSums(const uint16_t* __restrict s, uint16_t* __restrict u, int32_t size) {
+  for (int32_t b = 0; b < size; b += Chunk)
+    for (int32_t q = 0; q < Chunk; ++q)
+      u[b + q] = static_cast<uint16_t>(Weights[0][q] * s[b + q] + Weights[1][q] * s[b + q - 1] +
+                                       Weights[2][q] * s[b + q - 2] + Weights[3][q] * s[b + q - 3]);
+}
+
+template <class F>
+OM_ROW_KERNEL void BlockPixels(uint16_t* __restrict out, const uint16_t* __restrict const* u,
+                               const uint16_t* __restrict const* start, int32_t chunks) {
+  const uint16_t *ur = u[0], *ug = u[1], *ub = u[2], *vr = start[0], *vg = start[1], *vb = start[2];
+  for (int32_t b = 0; b < chunks * Chunk; b += Chunk)
+    for (int32_t q = 0; q < Chunk; ++q) {
+      const int32_t p = b + q;
+      const uint16_t r = static_cast<uint16_t>((uint32_t{static_cast<uint16_t>(vr[p] + ur[p])} * Shifts[q]) >> 16);
+      const uint16_t g = static_cast<uint16_t>((uint32_t{static_cast<uint16_t>(vg[p] + ug[p])} * Shifts[q]) >> 16);
+      const uint16_t bl = static_cast<uint16_t>((uint32_t{static_cast<uint16_t>(vb[p] + ub[p])} * Shifts[q]) >> 16);
+      out[p] = static_cast<uint16_t>((r << F::Red5) | (g << F::Green5) | (bl << F::Blue5));
+    }
+}
+
+template <class F>
+void BlurRowBlocks(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down,
+                   int32_t n, BlurBlocks& k) {
+  using namespace effects;
+  uint16_t* s[3] = {k.s[0].data() + 3, k.s[1].data() + 3, k.s[2].data() + 3};
+  BlurSums<F>(row, up, down, n, s[0], s[1], s[2]);
+  const int32_t size = static_cast<int32_t>(k.u[0].size());
+  for (int32_t c = 0; c < 3; ++c) BlockSums(s[c], k.u[c].data(), size);
+  // The running chain: each block's start, written for each of its four pixels at once.
+  uint32_t vr = Red5<F>(row[0]), vg = Green5<F>(row[0]), vb = Blue5<F>(row[0]);
+  const uint16_t *ur = k.u[0].data(), *ug = k.u[1].data(), *ub = k.u[2].data();
+  uint16_t *sr = k.start[0].data(), *sg = k.start[1].data(), *sb = k.start[2].data();
+  constexpr uint64_t Four = 0x0001000100010001ull;
+  for (int32_t b = 0; b < n; b += 4) {
+    const uint64_t r4 = vr * Four, g4 = vg * Four, b4 = vb * Four;
+    std::memcpy(sr + b, &r4, sizeof r4);
+    std::memcpy(sg + b, &g4, sizeof g4);
+    std::memcpy(sb + b, &b4, sizeof b4);
+    vr = (vr + ur[b + 3]) >> 8;
+    vg = (vg + ug[b + 3]) >> 8;
+    vb = (vb + ub[b + 3]) >> 8;
+  }
+  const uint16_t* u[3] = {k.u[0].data(), k.u[1].data(), k.u[2].data()};
+  const uint16_t* st[3] = {k.start[0].data(), k.start[1].data(), k.start[2].data()};
+  const int32_t chunks = n / Chunk;
+  BlockPixels<F>(row + 1, u, st, chunks);
+  for (int32_t p = chunks * Chunk; p < n; ++p) {
+    const int32_t shift = 2 * (p % 4 + 1);
+    const uint32_t r = static_cast<uint32_t>(st[0][p] + u[0][p]) >> shift;
+    const uint32_t g = static_cast<uint32_t>(st[1][p] + u[1][p]) >> shift;
+    const uint32_t bl = static_cast<uint32_t>(st[2][p] + u[2][p]) >> shift;
+    row[p + 1] = static_cast<uint16_t>((r << F::Red5) | (g << F::Green5) | (bl << F::Blue5));
+  }
+}
+
 int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
   return effects::RunScreenFilter([&](auto format, const LockedPixels& px) {
     using F = decltype(format);
     ScreenArea a{x, y, w, h};
     if (!effects::ClipToSurface(a, px.width, px.height) || a.w < 3 || a.h < 3) return;
-    std::vector<uint16_t> sums(3 * static_cast<size_t>(a.w));
+    const int32_t n = a.w - 2;
     const bool cooled = k.red || k.green || k.blue;
+    std::vector<uint16_t> sums(cooled ? 3 * static_cast<size_t>(a.w) : 0);
+    std::optional<BlurBlocks> blocks;
+    if (!cooled) blocks.emplace(n);
     for (int32_t j = 1; j <= a.h - 2; ++j) {
       uint16_t* row = px.At(a.x, a.y + j);
       const uint16_t* up = px.At(a.x, a.y + j - 1);
       const uint16_t* down = px.At(a.x, a.y + j + 1);
-      if (cooled) BlurRow<F, true>(row, up, down, a.w - 2, sums.data(), k);
-      else BlurRow<F, false>(row, up, down, a.w - 2, sums.data(), k);
+      if (cooled) BlurRow<F, true>(row, up, down, n, sums.data(), k);
+      else BlurRowBlocks<F>(row, up, down, n, *blocks);
     }
   });
 }
