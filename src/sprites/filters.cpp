@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "effects/effect_frame.h"
@@ -133,137 +132,127 @@ int32_t RunFlame(int32_t& q, int32_t& c, Cooling k, int32_t x, int32_t y, int32_
 }
 
 // The blur works in place: the left and upper neighbours already hold their
-// new values, so each row is a running sum across. The three neighbours that
-// do not depend on the running value are summed first, as a vector loop.
+// new values, so each row is a running value across: per channel
+// v := max(v + s - d, 0) >> 2, with s the sum of the right, upper and lower
+// neighbours and d 4 for a cooled channel, else 0 (lowering v >> 2 by one
+// unless it is 0 is max(v - 4, 0) >> 2). Such steps fold: after m + 1 steps
+// from a block's start x the value is max(x + S, C) >> 2(m + 1), with
+// S = Σ 4^t (s_t - d) and C = max(C' + 4^m (s_m - d), 0) (C = 0 at the first
+// step), so S, C and the pixels are vector loops over blocks of four and
+// only one add, max and shift per block and channel stays in the chain.
+// Every value stays within ±2^13, so 16-bit lanes hold them.
 template <class F>
 OM_ROW_KERNEL void BlurSums(const uint16_t* __restrict row, const uint16_t* __restrict up,
-                            const uint16_t* __restrict down, int32_t n, uint16_t* __restrict sr,
-                            uint16_t* __restrict sg, uint16_t* __restrict sb) {
+                            const uint16_t* __restrict down, int32_t n, int16_t* __restrict sr,
+                            int16_t* __restrict sg, int16_t* __restrict sb, Cooling k) {
   using namespace effects;
+  const int16_t dr = static_cast<int16_t>(4 * k.red), dg = static_cast<int16_t>(4 * k.green),
+                db = static_cast<int16_t>(4 * k.blue);
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t a = row[i + 2], b = up[i + 1], c = down[i + 1];
-    sr[i] = static_cast<uint16_t>(Red5<F>(a) + Red5<F>(b) + Red5<F>(c));
-    sg[i] = static_cast<uint16_t>(Green5<F>(a) + Green5<F>(b) + Green5<F>(c));
-    sb[i] = static_cast<uint16_t>(Blue5<F>(a) + Blue5<F>(b) + Blue5<F>(c));
+    sr[i] = static_cast<int16_t>(Red5<F>(a) + Red5<F>(b) + Red5<F>(c) - dr);
+    sg[i] = static_cast<int16_t>(Green5<F>(a) + Green5<F>(b) + Green5<F>(c) - dg);
+    sb[i] = static_cast<int16_t>(Blue5<F>(a) + Blue5<F>(b) + Blue5<F>(c) - db);
   }
 }
 
-template <class F, bool Cooled>
-void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down, int32_t n,
-             uint16_t* __restrict sums, Cooling k) {
-  using namespace effects;
-  uint16_t* sr = sums;
-  uint16_t* sg = sums + n;
-  uint16_t* sb = sums + 2 * n;
-  BlurSums<F>(row, up, down, n, sr, sg, sb);
-  // Lowering a flagged channel v to max(v - 1, 0) after the shift is max(sum - 4, 0)
-  // before it, so the running value stays one add, one max and one shift per channel.
-  const int32_t dr = Cooled ? 4 * k.red : 0, dg = Cooled ? 4 * k.green : 0, db = Cooled ? 4 * k.blue : 0;
-  uint32_t r = Red5<F>(row[0]), g = Green5<F>(row[0]), b = Blue5<F>(row[0]);
-  for (int32_t i = 0; i < n; ++i) {
-    if constexpr (Cooled) {
-      r = static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(r + sr[i]) - dr, 0)) >> 2;
-      g = static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(g + sg[i]) - dg, 0)) >> 2;
-      b = static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(b + sb[i]) - db, 0)) >> 2;
-    } else {
-      r = (r + sr[i]) >> 2;
-      g = (g + sg[i]) >> 2;
-      b = (b + sb[i]) >> 2;
-    }
-    row[i + 1] = static_cast<uint16_t>((r << F::Red5) | (g << F::Green5) | (b << F::Blue5));
-  }
-}
+constexpr int32_t Chunk = 16;  // pixels per pass of the block loops: four blocks
 
-// The uncooled running value in blocks of four pixels. Nested floors fold:
-// floor((floor((v + s0) / 4) + s1) / 4) = floor((v + s0 + 4 s1) / 16), so within
-// a block every pixel is (v + U) >> 2(m + 1) from the block's starting value v,
-// with U = s0 + 4 s1 + … + 4^m sm. U and the pixels are vector loops; only one
-// add and shift per block and channel stays in the running chain.
-constexpr int32_t Chunk = 16;  // pixels per pass of the vector loops, four blocks
+// Per channel: the step sums (3 zero words in front), S, C and each block's start repeated.
 struct BlurBlocks {
-  // Per channel: sums (3 zero words in front), block sums U, the block's start value repeated.
-  std::vector<uint16_t> s[3], u[3], start[3];
+  std::vector<int16_t> s[3], sum[3], floor[3], start[3];
   explicit BlurBlocks(int32_t n) {
     const size_t size = static_cast<size_t>((n + Chunk - 1) / Chunk * Chunk);
     for (int32_t c = 0; c < 3; ++c) {
       s[c].assign(size + 4, 0);
-      u[c].assign(size, 0);
+      sum[c].assign(size, 0);
+      floor[c].assign(size, 0);
       start[c].assign(size, 0);
     }
   }
 };
 
-// Weight of s[p - k] in U at block position m: 4^(m - k), or 0 before the block.
-constexpr uint16_t BlockWeight(int32_t q, int32_t k) {
-  const int32_t m = q % 4;
-  return k <= m ? static_cast<uint16_t>(1u << (2 * (m - k))) : 0;
-}
-constexpr auto Weights = [] {
-  std::array<std::array<uint16_t, Chunk>, 4> w{};
-  for (int32_t k = 0; k < 4; ++k)
-    for (int32_t q = 0; q < Chunk; ++q) w[k][q] = BlockWeight(q, k);
+// Lane q of a chunk is step m = q mod 4 of its block. S takes s[p - k] with
+// weight 4^(m - k) for k <= m; C's candidates end at the lane's own step and
+// start at steps m, m - 1, m - 2 (from step 1 on), each weight 0 where absent.
+struct BlockWeights {
+  int16_t sum[4][Chunk];
+  int16_t floor[3][Chunk];
+  uint16_t shift[Chunk];  // (x × 2^(14 - 2m)) >> 16 is x >> 2(m + 1) for 0 <= x < 2^13
+};
+constexpr BlockWeights Weights = [] {
+  BlockWeights w{};
+  for (int32_t q = 0; q < Chunk; ++q) {
+    const int32_t m = q % 4;
+    for (int32_t k = 0; k < 4; ++k) w.sum[k][q] = static_cast<int16_t>(k <= m ? 1 << (2 * (m - k)) : 0);
+    for (int32_t k = 0; k < 3; ++k) w.floor[k][q] = static_cast<int16_t>(m - k >= 1 ? 1 << (2 * (m - k)) : 0);
+    w.shift[q] = static_cast<uint16_t>(1u << (14 - 2 * m));
+  }
   return w;
 }();
-// (x × 2^(14 - 2m)) >> 16 is x >> 2(m + 1) for x below 2^13: a per-lane shift as a multiply.
-constexpr auto Shifts = [] {
-  std::array<uint16_t, Chunk> m{};
-  for (int32_t q = 0; q < Chunk; ++q) m[q] = static_cast<uint16_t>(1u << (14 - 2 * (q % 4)));
-  return m;
-}();
 
-OM_ROW_KERNEL void BlockSums(const uint16_t* __restrict s, uint16_t* __restrict u, int32_t size) {
+OM_ROW_KERNEL void BlockSums(const int16_t* __restrict s, int16_t* __restrict sum, int16_t* __restrict floor,
+                             int32_t size) {
   for (int32_t b = 0; b < size; b += Chunk)
-    for (int32_t q = 0; q < Chunk; ++q)
-      u[b + q] = static_cast<uint16_t>(Weights[0][q] * s[b + q] + Weights[1][q] * s[b + q - 1] +
-                                       Weights[2][q] * s[b + q - 2] + Weights[3][q] * s[b + q - 3]);
+    for (int32_t q = 0; q < Chunk; ++q) {
+      const int32_t p = b + q;
+      sum[p] = static_cast<int16_t>(Weights.sum[0][q] * s[p] + Weights.sum[1][q] * s[p - 1] +
+                                    Weights.sum[2][q] * s[p - 2] + Weights.sum[3][q] * s[p - 3]);
+      const int16_t a1 = static_cast<int16_t>(Weights.floor[0][q] * s[p]);
+      const int16_t a2 = static_cast<int16_t>(a1 + Weights.floor[1][q] * s[p - 1]);
+      const int16_t a3 = static_cast<int16_t>(a2 + Weights.floor[2][q] * s[p - 2]);
+      floor[p] = std::max<int16_t>(std::max<int16_t>(a1, a2), std::max<int16_t>(a3, 0));
+    }
 }
 
 template <class F>
-OM_ROW_KERNEL void BlockPixels(uint16_t* __restrict out, const uint16_t* __restrict const* u,
-                               const uint16_t* __restrict const* start, int32_t chunks) {
-  const uint16_t *ur = u[0], *ug = u[1], *ub = u[2], *vr = start[0], *vg = start[1], *vb = start[2];
+OM_ROW_KERNEL void BlockPixels(uint16_t* __restrict out, const int16_t* const* sum, const int16_t* const* floor,
+                               const int16_t* const* start, int32_t chunks) {
+  const int16_t *sr = sum[0], *sg = sum[1], *sb = sum[2];
+  const int16_t *fr = floor[0], *fg = floor[1], *fb = floor[2];
+  const int16_t *vr = start[0], *vg = start[1], *vb = start[2];
+  const auto step = [](int16_t v, int16_t s, int16_t f, uint16_t shift) {
+    const uint16_t x = static_cast<uint16_t>(std::max<int16_t>(static_cast<int16_t>(v + s), f));
+    return static_cast<uint16_t>((uint32_t{x} * shift) >> 16);
+  };
   for (int32_t b = 0; b < chunks * Chunk; b += Chunk)
     for (int32_t q = 0; q < Chunk; ++q) {
       const int32_t p = b + q;
-      const uint16_t r = static_cast<uint16_t>((uint32_t{static_cast<uint16_t>(vr[p] + ur[p])} * Shifts[q]) >> 16);
-      const uint16_t g = static_cast<uint16_t>((uint32_t{static_cast<uint16_t>(vg[p] + ug[p])} * Shifts[q]) >> 16);
-      const uint16_t bl = static_cast<uint16_t>((uint32_t{static_cast<uint16_t>(vb[p] + ub[p])} * Shifts[q]) >> 16);
+      const uint16_t r = step(vr[p], sr[p], fr[p], Weights.shift[q]);
+      const uint16_t g = step(vg[p], sg[p], fg[p], Weights.shift[q]);
+      const uint16_t bl = step(vb[p], sb[p], fb[p], Weights.shift[q]);
       out[p] = static_cast<uint16_t>((r << F::Red5) | (g << F::Green5) | (bl << F::Blue5));
     }
 }
 
 template <class F>
-void BlurRowBlocks(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down,
-                   int32_t n, BlurBlocks& k) {
+void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down, int32_t n,
+             Cooling cool, BlurBlocks& k) {
   using namespace effects;
-  uint16_t* s[3] = {k.s[0].data() + 3, k.s[1].data() + 3, k.s[2].data() + 3};
-  BlurSums<F>(row, up, down, n, s[0], s[1], s[2]);
-  const int32_t size = static_cast<int32_t>(k.u[0].size());
-  for (int32_t c = 0; c < 3; ++c) BlockSums(s[c], k.u[c].data(), size);
-  // The running chain: each block's start, written for each of its four pixels at once.
-  uint32_t vr = Red5<F>(row[0]), vg = Green5<F>(row[0]), vb = Blue5<F>(row[0]);
-  const uint16_t *ur = k.u[0].data(), *ug = k.u[1].data(), *ub = k.u[2].data();
-  uint16_t *sr = k.start[0].data(), *sg = k.start[1].data(), *sb = k.start[2].data();
+  int16_t* s[3] = {k.s[0].data() + 3, k.s[1].data() + 3, k.s[2].data() + 3};
+  BlurSums<F>(row, up, down, n, s[0], s[1], s[2], cool);
+  const int32_t size = static_cast<int32_t>(k.sum[0].size());
+  for (int32_t c = 0; c < 3; ++c) BlockSums(s[c], k.sum[c].data(), k.floor[c].data(), size);
+  // The chain: each block's start, written for each of its four pixels at once.
+  int32_t v[3] = {Red5<F>(row[0]), Green5<F>(row[0]), Blue5<F>(row[0])};
   constexpr uint64_t Four = 0x0001000100010001ull;
-  for (int32_t b = 0; b < n; b += 4) {
-    const uint64_t r4 = vr * Four, g4 = vg * Four, b4 = vb * Four;
-    std::memcpy(sr + b, &r4, sizeof r4);
-    std::memcpy(sg + b, &g4, sizeof g4);
-    std::memcpy(sb + b, &b4, sizeof b4);
-    vr = (vr + ur[b + 3]) >> 8;
-    vg = (vg + ug[b + 3]) >> 8;
-    vb = (vb + ub[b + 3]) >> 8;
-  }
-  const uint16_t* u[3] = {k.u[0].data(), k.u[1].data(), k.u[2].data()};
-  const uint16_t* st[3] = {k.start[0].data(), k.start[1].data(), k.start[2].data()};
+  for (int32_t b = 0; b < n; b += 4)
+    for (int32_t c = 0; c < 3; ++c) {
+      const uint64_t four = static_cast<uint64_t>(v[c]) * Four;
+      std::memcpy(k.start[c].data() + b, &four, sizeof four);
+      v[c] = std::max<int32_t>(v[c] + k.sum[c][b + 3], k.floor[c][b + 3]) >> 8;
+    }
+  const int16_t* sum[3] = {k.sum[0].data(), k.sum[1].data(), k.sum[2].data()};
+  const int16_t* floor[3] = {k.floor[0].data(), k.floor[1].data(), k.floor[2].data()};
+  const int16_t* start[3] = {k.start[0].data(), k.start[1].data(), k.start[2].data()};
   const int32_t chunks = n / Chunk;
-  BlockPixels<F>(row + 1, u, st, chunks);
+  BlockPixels<F>(row + 1, sum, floor, start, chunks);
   for (int32_t p = chunks * Chunk; p < n; ++p) {
     const int32_t shift = 2 * (p % 4 + 1);
-    const uint32_t r = static_cast<uint32_t>(st[0][p] + u[0][p]) >> shift;
-    const uint32_t g = static_cast<uint32_t>(st[1][p] + u[1][p]) >> shift;
-    const uint32_t bl = static_cast<uint32_t>(st[2][p] + u[2][p]) >> shift;
-    row[p + 1] = static_cast<uint16_t>((r << F::Red5) | (g << F::Green5) | (bl << F::Blue5));
+    uint32_t ch[3];
+    for (int32_t c = 0; c < 3; ++c)
+      ch[c] = static_cast<uint32_t>(std::max<int32_t>(start[c][p] + sum[c][p], floor[c][p])) >> shift;
+    row[p + 1] = static_cast<uint16_t>((ch[0] << F::Red5) | (ch[1] << F::Green5) | (ch[2] << F::Blue5));
   }
 }
 
@@ -273,17 +262,9 @@ int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
     ScreenArea a{x, y, w, h};
     if (!effects::ClipToSurface(a, px.width, px.height) || a.w < 3 || a.h < 3) return;
     const int32_t n = a.w - 2;
-    const bool cooled = k.red || k.green || k.blue;
-    std::vector<uint16_t> sums(cooled ? 3 * static_cast<size_t>(a.w) : 0);
-    std::optional<BlurBlocks> blocks;
-    if (!cooled) blocks.emplace(n);
-    for (int32_t j = 1; j <= a.h - 2; ++j) {
-      uint16_t* row = px.At(a.x, a.y + j);
-      const uint16_t* up = px.At(a.x, a.y + j - 1);
-      const uint16_t* down = px.At(a.x, a.y + j + 1);
-      if (cooled) BlurRow<F, true>(row, up, down, n, sums.data(), k);
-      else BlurRowBlocks<F>(row, up, down, n, *blocks);
-    }
+    BlurBlocks blocks(n);
+    for (int32_t j = 1; j <= a.h - 2; ++j)
+      BlurRow<F>(px.At(a.x, a.y + j), px.At(a.x, a.y + j - 1), px.At(a.x, a.y + j + 1), n, k, blocks);
   });
 }
 

@@ -279,6 +279,21 @@ TEST_F(Filters, BlurWorksInPlaceWithTheNewLeftAndUpperNeighbours) {
   }
 }
 
+TEST_F(Filters, BlurFadeOnDarkPixelsStopsEveryChannelAtZero) {
+  for (int32_t bits : {16, 15}) {
+    Start(bits);
+    // Channels 0 … 3: sums below 4 are common, where lowering meets 0.
+    Picture want = Random(31);
+    for (uint16_t& v : want) v = Pixel(v & 3, (v >> 4) & 3, (v >> 8) & 3);
+    WriteBack(want);
+    Blur(want, 3, 3, 637, 477, 1, 0, 1);
+    Blur(want, 100, 50, 200, 100, 1, 1, 1);
+    EXPECT_EQ(omDraw::BlurFade(1, 0, 1, 3, 3, 637, 477), 1);
+    EXPECT_EQ(omDraw::BlurFade(1, 1, 1, 100, 50, 200, 100), 1);
+    ExpectSame(want, "dark fade");
+  }
+}
+
 TEST_F(Filters, BlurFixtures) {
   Start(16);
   // A uniform region stays as it is, but for the 6-bit green's low bit (5-bit packing).
