@@ -191,6 +191,8 @@ constexpr BlockWeights Weights = [] {
   return w;
 }();
 
+// Without cooling every step sum is at least 0, x + S >= C always, and C is left out.
+template <bool Cooled>
 OM_ROW_KERNEL void BlockSums(const int16_t* __restrict s, int16_t* __restrict sum, int16_t* __restrict floor,
                              int32_t size) {
   for (int32_t b = 0; b < size; b += Chunk)
@@ -198,6 +200,7 @@ OM_ROW_KERNEL void BlockSums(const int16_t* __restrict s, int16_t* __restrict su
       const int32_t p = b + q;
       sum[p] = static_cast<int16_t>(Weights.sum[0][q] * s[p] + Weights.sum[1][q] * s[p - 1] +
                                     Weights.sum[2][q] * s[p - 2] + Weights.sum[3][q] * s[p - 3]);
+      if constexpr (!Cooled) continue;
       const int16_t a1 = static_cast<int16_t>(Weights.floor[0][q] * s[p]);
       const int16_t a2 = static_cast<int16_t>(a1 + Weights.floor[1][q] * s[p - 1]);
       const int16_t a3 = static_cast<int16_t>(a2 + Weights.floor[2][q] * s[p - 2]);
@@ -205,14 +208,15 @@ OM_ROW_KERNEL void BlockSums(const int16_t* __restrict s, int16_t* __restrict su
     }
 }
 
-template <class F>
+template <class F, bool Cooled>
 OM_ROW_KERNEL void BlockPixels(uint16_t* __restrict out, const int16_t* const* sum, const int16_t* const* floor,
                                const int16_t* const* start, int32_t chunks) {
   const int16_t *sr = sum[0], *sg = sum[1], *sb = sum[2];
   const int16_t *fr = floor[0], *fg = floor[1], *fb = floor[2];
   const int16_t *vr = start[0], *vg = start[1], *vb = start[2];
   const auto step = [](int16_t v, int16_t s, int16_t f, uint16_t shift) {
-    const uint16_t x = static_cast<uint16_t>(std::max<int16_t>(static_cast<int16_t>(v + s), f));
+    const int16_t sum = static_cast<int16_t>(v + s);
+    const uint16_t x = static_cast<uint16_t>(Cooled ? std::max<int16_t>(sum, f) : sum);
     return static_cast<uint16_t>((uint32_t{x} * shift) >> 16);
   };
   for (int32_t b = 0; b < chunks * Chunk; b += Chunk)
@@ -225,14 +229,14 @@ OM_ROW_KERNEL void BlockPixels(uint16_t* __restrict out, const int16_t* const* s
     }
 }
 
-template <class F>
+template <class F, bool Cooled>
 void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down, int32_t n,
              Cooling cool, BlurBlocks& k) {
   using namespace effects;
   int16_t* s[3] = {k.s[0].data() + 3, k.s[1].data() + 3, k.s[2].data() + 3};
   BlurSums<F>(row, up, down, n, s[0], s[1], s[2], cool);
   const int32_t size = static_cast<int32_t>(k.sum[0].size());
-  for (int32_t c = 0; c < 3; ++c) BlockSums(s[c], k.sum[c].data(), k.floor[c].data(), size);
+  for (int32_t c = 0; c < 3; ++c) BlockSums<Cooled>(s[c], k.sum[c].data(), k.floor[c].data(), size);
   // The chain: each block's start, written for each of its four pixels at once.
   int32_t v[3] = {Red5<F>(row[0]), Green5<F>(row[0]), Blue5<F>(row[0])};
   constexpr uint64_t Four = 0x0001000100010001ull;
@@ -240,13 +244,14 @@ void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint
     for (int32_t c = 0; c < 3; ++c) {
       const uint64_t four = static_cast<uint64_t>(v[c]) * Four;
       std::memcpy(k.start[c].data() + b, &four, sizeof four);
-      v[c] = std::max<int32_t>(v[c] + k.sum[c][b + 3], k.floor[c][b + 3]) >> 8;
+      const int32_t x = v[c] + k.sum[c][b + 3];
+      v[c] = (Cooled ? std::max<int32_t>(x, k.floor[c][b + 3]) : x) >> 8;
     }
   const int16_t* sum[3] = {k.sum[0].data(), k.sum[1].data(), k.sum[2].data()};
   const int16_t* floor[3] = {k.floor[0].data(), k.floor[1].data(), k.floor[2].data()};
   const int16_t* start[3] = {k.start[0].data(), k.start[1].data(), k.start[2].data()};
   const int32_t chunks = n / Chunk;
-  BlockPixels<F>(row + 1, sum, floor, start, chunks);
+  BlockPixels<F, Cooled>(row + 1, sum, floor, start, chunks);
   for (int32_t p = chunks * Chunk; p < n; ++p) {
     const int32_t shift = 2 * (p % 4 + 1);
     uint32_t ch[3];
@@ -263,8 +268,13 @@ int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!effects::ClipToSurface(a, px.width, px.height) || a.w < 3 || a.h < 3) return;
     const int32_t n = a.w - 2;
     BlurBlocks blocks(n);
-    for (int32_t j = 1; j <= a.h - 2; ++j)
-      BlurRow<F>(px.At(a.x, a.y + j), px.At(a.x, a.y + j - 1), px.At(a.x, a.y + j + 1), n, k, blocks);
+    const bool cooled = k.red || k.green || k.blue;
+    for (int32_t j = 1; j <= a.h - 2; ++j) {
+      uint16_t* row = px.At(a.x, a.y + j);
+      const uint16_t *up = px.At(a.x, a.y + j - 1), *down = px.At(a.x, a.y + j + 1);
+      if (cooled) BlurRow<F, true>(row, up, down, n, k, blocks);
+      else BlurRow<F, false>(row, up, down, n, k, blocks);
+    }
   });
 }
 
