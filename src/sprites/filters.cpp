@@ -315,6 +315,15 @@ int32_t RunGrain(int32_t& q, Cooling use, int32_t shift, int32_t x, int32_t y, i
   });
 }
 
+// One region row into the first `Side` rows of its blocks (each Scale wide, `Side` of it written).
+template <int32_t Scale, int32_t Side>
+OM_ROW_KERNEL void ZoomRow(const uint16_t* __restrict from, uint16_t* __restrict to, std::ptrdiff_t workRow,
+                           int64_t n) {
+  for (int32_t dy = 0; dy < Side; ++dy, to += workRow)
+    for (int64_t i = 0; i < n; ++i)
+      for (int32_t dx = 0; dx < Side; ++dx) to[Scale * i + dx] = from[i];
+}
+
 // Zooms: each pixel of the region becomes a Scale × Scale block of the work
 // object (dotted: only its top-left Dot × Dot), which is then drawn at (x, y).
 template <int32_t Scale, int32_t Dot>
@@ -332,15 +341,11 @@ int32_t RunZoom(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dotted) {
     i1 = std::min({int64_t{w}, int64_t{back.width} - x, int64_t{work.width} / Scale});
     j1 = std::min({int64_t{h}, int64_t{back.height} - y, int64_t{work.height} / Scale});
     if (i1 <= i0 || j1 <= j0) return 1;
-    const int32_t side = dotted ? Dot : Scale;
     for (int64_t j = j0; j < j1; ++j) {
       const uint16_t* from = back.At(static_cast<int32_t>(x + i0), static_cast<int32_t>(y + j));
-      for (int32_t dy = 0; dy < side; ++dy) {
-        uint16_t* to = work.At(static_cast<int32_t>(Scale * i0), static_cast<int32_t>(Scale * j + dy));
-        const int64_t n = i1 - i0;
-        for (int64_t i = 0; i < n; ++i)
-          for (int32_t dx = 0; dx < side; ++dx) to[Scale * i + dx] = from[i];
-      }
+      uint16_t* to = work.At(static_cast<int32_t>(Scale * i0), static_cast<int32_t>(Scale * j));
+      if (dotted) ZoomRow<Scale, Dot>(from, to, work.row, i1 - i0);
+      else ZoomRow<Scale, Scale>(from, to, work.row, i1 - i0);
     }
   }
   omDraw::DrawOpaque(static_cast<int32_t>(x + Scale * i0), static_cast<int32_t>(y + Scale * j0), 0,
