@@ -76,10 +76,10 @@ TEST(Scripts, ParseEveryKindOfEventInFrameThenFileOrder) {
   std::vector<plat::script::Event> events;
   std::string error;
   ASSERT_TRUE(plat::script::Parse("# comment\n"
-                                  "12 key up LEFT\n"
                                   "10 key down LEFT   # trailing comment\n"
                                   "\n"
                                   "10 key down F12\r\n"
+                                  "12 key up LEFT\n"
                                   "20 mouse move 320 240\n"
                                   "21 mouse down left\n"
                                   "22 mouse up right\n"
@@ -124,6 +124,7 @@ TEST(Scripts, AMalformedLineNamesTheFileLineAndReason) {
       {"5 jump\n", "s.txt:1: unknown event \"jump\""},
       {"5 close now\n", "s.txt:1: unexpected \"now\""},
       {"5\n", "s.txt:1: missing event"},
+      {"5 key down LEFT\n6 key up LEFT\n6 close\n4 close\n", "s.txt:4: frame 4 comes after frame 6"},
   };
   for (const Case c : cases) {
     std::vector<plat::script::Event> events;

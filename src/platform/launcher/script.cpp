@@ -1,6 +1,7 @@
 #include "launcher/script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -129,6 +130,7 @@ bool Parse(const std::string& text, const std::string& fileName, std::vector<Eve
   events.clear();
   std::istringstream lines(text);
   std::string line;
+  uint32_t lastFrame = 0;
   for (int number = 1; std::getline(lines, line); ++number) {
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -140,14 +142,24 @@ bool Parse(const std::string& text, const std::string& fileName, std::vector<Eve
       error = fileName + ":" + std::to_string(number) + ": " + why;
       return false;
     }
+    // A script is read as a time line: a line for an earlier frame is a mistake, not a reordering.
+    if (event.frame < lastFrame) {
+      error = fileName + ":" + std::to_string(number) + ": frame " + std::to_string(event.frame) +
+              " comes after frame " + std::to_string(lastFrame) + " (frame numbers must not go backwards)";
+      return false;
+    }
+    lastFrame = event.frame;
     events.push_back(event);
   }
-  // File order within a frame; frames in rising order.
-  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
   return true;
 }
 
 bool Load(const std::string& path, std::vector<Event>& events, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder, not a script";
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = path + ": cannot open the script";

@@ -10,6 +10,7 @@ namespace {
 
 struct KeyTable {
   std::array<uint8_t, 256> state{};  // bit 0x80 down, bit 0x01 toggled
+  std::array<bool, 256> pressedSinceAsk{};  // for GetAsyncKeyState
 };
 KeyTable Keys;
 
@@ -44,6 +45,7 @@ int16_t State(int32_t vk) {
 }
 
 void SetButton(win::UINT vk, bool down) {
+  if (down) Keys.pressedSinceAsk[vk & 0xFF] = true;
   auto& s = Keys.state[vk & 0xFF];
   s = down ? static_cast<uint8_t>((s | 0x80) ^ 0x01) : static_cast<uint8_t>(s & ~0x80);
 }
@@ -109,5 +111,13 @@ void ReleaseAll() {
 namespace win {
 
 int16_t GetKeyState(int32_t virtualKey) { return plat::keyboard::State(virtualKey); }
+
+int16_t GetAsyncKeyState(int32_t virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  bool& pressed = plat::keyboard::Keys.pressedSinceAsk[static_cast<size_t>(virtualKey)];
+  const int16_t result = static_cast<int16_t>(((plat::keyboard::State(virtualKey) & 0x80) ? 0x8000 : 0) | (pressed ? 1 : 0));
+  pressed = false;
+  return result;
+}
 
 }  // namespace win

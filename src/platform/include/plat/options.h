@@ -29,6 +29,10 @@ enum class ParseOutcome { Run, Help, Error };
 // argv[0] is the program. On Error, `error` says what was wrong.
 ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 std::string HelpText(const std::string& program);
+// Refuses, before the program starts, outputs that could never be written: a
+// capture into a folder that is missing or read-only, a frame after --frames,
+// sound captured from a run without sound. On failure `error` says why.
+bool CheckOutputs(const Options& options, std::string& error);
 
 // The options the platform was started with.
 const Options& CurrentOptions();
