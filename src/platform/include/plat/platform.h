@@ -28,6 +28,11 @@ bool WindowFailed();
 void NoteOutputFailure();
 bool OutputFailed();
 
+// For tools on the framework: the folder GetModuleFileNameA reports the program in
+// (a host path; empty: the program's real folder). The framework names every file
+// relative to it.
+void SetProgramDirectory(const std::string& hostDirectory);
+
 // The name of a named mutex another process held when this run ended without a
 // window of its own and without raising that process's window; empty otherwise.
 std::string HeldByWindowlessInstance();
