@@ -98,6 +98,35 @@ TEST(Scripts, ParseEveryKindOfEventInFrameThenFileOrder) {
   EXPECT_EQ(events[7].kind, plat::script::Kind::Close);
 }
 
+TEST(Scripts, TimeLinesAreKeptApartFromTheEvents) {
+  std::vector<plat::script::Event> events;
+  std::string error;
+  ASSERT_TRUE(plat::script::Parse("1 time 0\n2 key down A\n2 time 16667\n4 time 33001\n", "s.txt", events, error)) << error;
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[2].kind, plat::script::Kind::Time);
+  EXPECT_EQ(events[2].micros, 16667u);
+  plat::script::Use(events);
+  ASSERT_TRUE(plat::script::HasTimes());
+  EXPECT_EQ(plat::script::TimeFor(1) ? *plat::script::TimeFor(1) : 99u, 0u);
+  EXPECT_EQ(plat::script::TimeFor(2) ? *plat::script::TimeFor(2) : 0u, 16667u);
+  EXPECT_EQ(plat::script::TimeFor(3), nullptr);
+  EXPECT_EQ(plat::script::TimeFor(4) ? *plat::script::TimeFor(4) : 0u, 33001u);
+  EXPECT_FALSE(plat::script::Parse("5 time -1\n", "s.txt", events, error));
+  EXPECT_FALSE(plat::script::Parse("5 time\n", "s.txt", events, error));
+  plat::script::Use({});
+}
+
+TEST(Scripts, RecordedKeyNamesReadBackAsTheSameKeys) {
+  for (uint32_t vk = 1; vk < 256; ++vk) {
+    const std::string name = plat::script::NameOfKey(vk);
+    if (name.empty()) continue;
+    EXPECT_EQ(plat::script::KeyFromName(name), vk) << name;
+  }
+  EXPECT_EQ(plat::script::NameOfKey(win::VK_F12), "F12");
+  EXPECT_EQ(plat::script::NameOfKey(win::VK_NUMPAD0 + 7), "NUMPAD7");
+  EXPECT_EQ(plat::script::NameOfKey(0xBA), "");  // no script name: written as a note
+}
+
 TEST(Scripts, KeyNamesCoverTheDocumentedSet) {
   using plat::script::KeyFromName;
   EXPECT_EQ(KeyFromName("A"), static_cast<uint32_t>('A'));

@@ -85,6 +85,10 @@ bool CheckOutputs(const Options& options, std::string& error) {
       return false;
     }
   }
+  if (!options.recordFile.empty() && !CanWrite(options.recordFile, why)) {
+    error = "--record " + options.recordFile + ": " + why;
+    return false;
+  }
   if (!options.audioCapture.empty()) {
     if (options.noSound) {
       error = "--audio-capture cannot be used with --no-sound: a run without sound plays nothing to capture";
@@ -153,6 +157,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, s
         return ParseOutcome::Error;
       }
       options.scale = static_cast<int32_t>(n);
+    } else if (arg == "--record") {
+      if (!value(options.recordFile)) return ParseOutcome::Error;
     } else if (arg == "--audio-capture") {
       if (!value(options.audioCapture)) return ParseOutcome::Error;
     } else if (arg == "--") {
@@ -180,6 +186,8 @@ Options:
   --scale N               window scale, 1 to 16 (default: the largest that fits the screen)
   --no-sound              run without a sound device
   --audio-capture FILE    write everything played to FILE as a WAV file
+  --record FILE           write the session's input and each frame's time as a script;
+                          a headless run of it (--script FILE) shows the same frames
   -h, --help              show this text
 
 Arguments that are not options (and all after "--") are passed to the program as its
@@ -195,6 +203,8 @@ the events of line "N ..." arrive as window messages before frame N runs):
   22 mouse up left
   23 mouse dblclick right
   30 close                # the window's close button
+  31 time 16667           # frame 31 starts 16667 us after the clock read before it
+                          #   (written by --record; replayed on the headless clock)
 Frame numbers never go backwards. A malformed script stops the program before
 it starts (exit status 2).
 

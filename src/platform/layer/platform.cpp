@@ -83,11 +83,13 @@ bool Start(const Options& options, std::string& error) {
   clock::UseVirtual(State.backend == Backend::Headless);
   frames::SetLimit(options.frames);
   script::Use(std::move(events));
+  if (!options.recordFile.empty() && !script::StartRecording(options.recordFile, error)) return false;
   State.started = true;
   return true;
 }
 
 void Stop() {
+  script::StopRecording();
   ResetCore();
   handles::Reset();
   joystick::Reset();

@@ -1,6 +1,7 @@
 // The key table behind GetKeyState and the keyboard messages it goes with.
 #include <array>
 
+#include "launcher/script.h"
 #include "user/events.h"
 #include "user/window_system.h"
 #include "win/user.h"
@@ -75,6 +76,7 @@ void Key(win::UINT specific, bool down, bool repeat) {
   if (!down && !wasDown) return;  // a release we never saw go down (focus came back)
   if (down && wasDown && !repeat) repeat = true;
   if (!repeat || !down) {
+    script::RecordKey(vk, down);
     keyboard::SetButton(specific, down);
     if (vk != specific) {
       // The generic code stays down while either side is.

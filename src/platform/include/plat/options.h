@@ -21,6 +21,7 @@ struct Options {
   int32_t scale = 0;               // --scale N (0: largest integer scale that fits)
   bool noSound = false;            // --no-sound
   std::string audioCapture;        // --audio-capture FILE.wav
+  std::string recordFile;          // --record FILE: the session's input and frame times as a script
   std::string commandLine;         // everything else, joined with spaces, as Windows passes it
 };
 
