@@ -58,4 +58,27 @@ export PKG_CONFIG_PATH="$PREFIX/lib/pkgconfig"
 g++ -std=c++20 $CXX_FLAGS "$SRC/tinygame.cpp" -o "$WORK/tiny-pc/tinygame" $(pkg-config --cflags --libs om) \
   >"$WORK/tiny-pc.log" 2>&1 || fail "building with pkg-config failed: $(tail -20 "$WORK/tiny-pc.log")"
 run_tiny "$WORK/tiny-pc/tinygame" pkgconfig
+# The tutorial's game: its packs made by the installed ompack, a sound, a settings
+# file, two scenes; a run without any error box ends with 0.
+TUT="$WORK/tutorial"
+cmake -S "$SOURCE_DIR/docs/tutorial" -B "$TUT" -G Ninja -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_CXX_FLAGS="$CXX_FLAGS" \
+  >"$WORK/tutorial.log" 2>&1 && cmake --build "$TUT" >>"$WORK/tutorial.log" 2>&1 ||
+  fail "the tutorial does not build against the package: $(tail -20 "$WORK/tutorial.log")"
+mkdir -p "$TUT/art" "$TUT/sfx" "$TUT/data"
+cp "$PREFIX/lib/pilefall/bmp/back.bmp" "$TUT/art/back.bmp"
+cp "$PREFIX/lib/pilefall/bmp/block.bmp" "$TUT/block.bmp"
+python3 - "$TUT/sfx/bell.wav" <<'PY'
+import math, struct, sys
+rate, n = 22050, 4410
+data = b"".join(struct.pack("<h", int(8000 * math.sin(i * 2 * math.pi * 880 / rate))) for i in range(n))
+head = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+open(sys.argv[1], "wb").write(head + b"data" + struct.pack("<I", len(data)) + data)
+PY
+"$PREFIX/bin/ompack" pictures "$TUT/data/pictures.pak" "$TUT/block.bmp" >/dev/null || fail "the installed ompack failed (pictures)"
+"$PREFIX/bin/ompack" sounds "$TUT/data/sounds.pak" "$TUT/sfx" >/dev/null || fail "the installed ompack failed (sounds)"
+printf '5 key down SPACE\n6 key up SPACE\n8 key down RIGHT\n30 key up RIGHT\n31 key down RETURN\n32 key up RETURN\n70 key down ESCAPE\n' >"$WORK/tutorial.txt"
+(cd "$WORK" && "$TUT/catch" --headless --script "$WORK/tutorial.txt" --capture 20:"$WORK/tutorial.bmp" 2>"$WORK/tutorial.err") ||
+  fail "the tutorial's game failed ($?): $(cat "$WORK/tutorial.err")"
+[ "$(cat "$TUT/best.dat" 2>/dev/null)" = 1 ] || fail "the tutorial's game did not keep its count: $(cat "$WORK/tutorial.err")"
+[ -n "${KEEP_TUTORIAL_CAPTURE:-}" ] && cp "$WORK/tutorial.bmp" "$KEEP_TUTORIAL_CAPTURE"
 echo "ok"
