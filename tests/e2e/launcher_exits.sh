@@ -46,6 +46,16 @@ run 2 "backwards.txt:3: frame 6 comes after frame 7" "$P" --headless --frames 5 
 run 2 "cannot open the script"               "$P" --headless --frames 5 --script "$WORK/nothing.txt"
 run 1 "frame 20 .* was not written: the run ended after frame [0-9]+" \
                                              "$P" --headless --frames 100 --script "$WORK/escape.txt" --capture 20:"$WORK/out/late.bmp"
+run 2 "--record .*folder .*missing does not exist" "$P" --headless --frames 5 --record "$WORK/missing/r.txt"
+run 2 "backwards.txt:3"                      "$P" --headless --frames 5 --script "$WORK/backwards.txt" --record "$WORK/out/r.txt"
+# A recording of a headless run replays to the same frame.
+printf '3 key down RIGHT\n4 key up RIGHT\n9 key down DOWN\n40 key up DOWN\n' >"$WORK/moves.txt"
+run 0 ""                                     "$P" --headless --frames 50 --script "$WORK/moves.txt" --record "$WORK/out/rec.txt" --capture 50:"$WORK/out/first.bmp"
+run 0 ""                                     "$P" --headless --frames 50 --script "$WORK/out/rec.txt" --capture 50:"$WORK/out/again.bmp"
+cmp -s "$WORK/out/first.bmp" "$WORK/out/again.bmp" ||
+  { echo "FAIL: the replay of a headless recording differs" >&2; failures=$((failures + 1)); }
+grep -q "^3 key down RIGHT$" "$WORK/out/rec.txt" && grep -q "^50 time " "$WORK/out/rec.txt" ||
+  { echo "FAIL: the recording lacks events or times: $(head "$WORK/out/rec.txt")" >&2; failures=$((failures + 1)); }
 if [ "$(id -u)" != 0 ]; then  # root may write anywhere
   run 2 "cannot write in"                    "$P" --headless --frames 5 --capture 3:"$WORK/readonly/x.bmp"
 fi

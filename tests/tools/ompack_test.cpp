@@ -13,6 +13,7 @@
 
 namespace {
 
+using displaytest::BoxTexts;
 using displaytest::DisplayTest;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
@@ -97,6 +98,13 @@ TEST_F(PackTool, SoundPacksAreTheFrameworksBytesAndSurviveARoundTrip) {
   ASSERT_EQ(Ompack("extract " + Quote(Host("tool.pak")) + " " + Quote(Host("out")), &out), 0) << out;
   ASSERT_EQ(Ompack("sounds " + Quote(Host("again.pak")) + " " + Quote(Host("out")), &out), 0) << out;
   EXPECT_EQ(testgame::ReadFile(Host("again.pak")), framework) << "extract and rebuild change nothing";
+
+  // The framework loads a sound of the tool's pack.
+  ASSERT_EQ(SoundDevice.SoundEnabled, 1);
+  omSound::SetPack(Name("tool.pak").c_str());
+  const int32_t tick = omSound::LoadPack("tick.wav", 2);
+  EXPECT_GE(tick, 0);
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(PackTool, BadArgumentsAndDamagedPacksAreRefusedWithAReason) {
