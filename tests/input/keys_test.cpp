@@ -91,6 +91,29 @@ TEST_F(Keys, ATapBetweenPollsReadsPressedThenReleased) {
   EXPECT_EQ(state, 2);
 }
 
+// A tap nobody polled in its own frame or the next is old news: a scene that
+// starts polling a key later does not read a press from long ago.
+TEST_F(Keys, AnOldTapIsNotAPressOfALaterFrame) {
+  auto nextFrame = [] {
+    win::MSG msg;
+    while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessageA(&msg);
+  };
+  KeyState state = 0;
+  plat::test::PressKey('X');
+  plat::test::ReleaseKey('X');
+  nextFrame();
+  omSystem::UpdateKeyState('X', &state);
+  EXPECT_EQ(state, 1) << "polled in the frame the tap arrived before";
+  plat::test::PressKey('Y');
+  plat::test::ReleaseKey('Y');
+  nextFrame();
+  nextFrame();
+  nextFrame();
+  KeyState late = 0;
+  omSystem::UpdateKeyState('Y', &late);
+  EXPECT_EQ(late, 0);
+}
+
 TEST_F(Keys, EveryPollReadsZeroDuringTransitionsOverlayAndCapture) {
   plat::test::PressKey(win::VK_SPACE);
   for (int which = 0; which < 3; ++which) {

@@ -12,6 +12,7 @@ namespace {
 struct KeyTable {
   std::array<uint8_t, 256> state{};  // bit 0x80 down, bit 0x01 toggled
   std::array<bool, 256> pressedSinceAsk{};  // for GetAsyncKeyState
+  std::array<uint32_t, 256> pressFrame{};    // frames run when that press arrived
 };
 KeyTable Keys;
 
@@ -46,7 +47,10 @@ int16_t State(int32_t vk) {
 }
 
 void SetButton(win::UINT vk, bool down) {
-  if (down) Keys.pressedSinceAsk[vk & 0xFF] = true;
+  if (down) {
+    Keys.pressedSinceAsk[vk & 0xFF] = true;
+    Keys.pressFrame[vk & 0xFF] = frames::Current();
+  }
   auto& s = Keys.state[vk & 0xFF];
   s = down ? static_cast<uint8_t>((s | 0x80) ^ 0x01) : static_cast<uint8_t>(s & ~0x80);
 }
@@ -116,8 +120,13 @@ int16_t GetKeyState(int32_t virtualKey) { return plat::keyboard::State(virtualKe
 
 int16_t GetAsyncKeyState(int32_t virtualKey) {
   if (virtualKey < 0 || virtualKey > 255) return 0;
-  bool& pressed = plat::keyboard::Keys.pressedSinceAsk[static_cast<size_t>(virtualKey)];
-  const int16_t result = static_cast<int16_t>(((plat::keyboard::State(virtualKey) & 0x80) ? 0x8000 : 0) | (pressed ? 1 : 0));
+  const size_t vk = static_cast<size_t>(virtualKey);
+  bool& pressed = plat::keyboard::Keys.pressedSinceAsk[vk];
+  // A press is news only while it is recent: one from before the previous frame
+  // (a key no one polled then) is no tap of this frame.
+  const bool recent = plat::keyboard::Keys.pressFrame[vk] + 1 >= plat::frames::Current();
+  const int16_t result = static_cast<int16_t>(((plat::keyboard::State(virtualKey) & 0x80) ? 0x8000 : 0) |
+                                              (pressed && recent ? 1 : 0));
   pressed = false;
   return result;
 }
