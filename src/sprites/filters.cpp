@@ -370,10 +370,10 @@ OM_ROW_KERNEL void BlurGroup(uint16_t* const* rows, int32_t n, Cooling cool, Blu
     step(r, dr);
     step(gr, dg);
     step(b, db);
-    // Lane 0 (the row above), lane 15 (the row below) and lanes at or before
-    // their column 0 keep the pixels as they are.
-    const Lane16 keep = static_cast<Lane16>((lane == 0) | (lane == static_cast<int16_t>(Lanes - 1)) |
-                                            (lane >= static_cast<int16_t>(std::min(t, Lanes))));
+    // Lane 0 (the row above) and the lane at its column 0 take the pixels as
+    // they are. Lanes before their column 0 and lane 15 hold values no
+    // written pixel reads (each stays within 0 .. 31).
+    const Lane16 keep = static_cast<Lane16>((lane == 0) | (lane == static_cast<int16_t>(std::min(t, Lanes))));
     vr = keep ? xr : r;
     vg = keep ? xg : gr;
     vb = keep ? xb : b;
