@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ddraw/convert.h"
 #include "gdi/dc.h"
 
 namespace plat::present {
@@ -14,6 +15,10 @@ struct Frame {
   PixelFormat format{};
   bool fullscreen = false;
 };
+
+// The conversion kernels' name for a surface format (5-6-5, 5-5-5 or 8-8-8).
+convert::Source SourceOf(const PixelFormat& format);
+convert::Image ImageOf(const Frame& frame);
 
 // Captures the frame if --capture asked for this frame number, then shows it.
 void Show(const Frame& frame);
