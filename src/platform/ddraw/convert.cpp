@@ -11,30 +11,37 @@ namespace {
 template <Source S>
 using SourcePixel = std::conditional_t<S == Source::Xrgb8888, uint32_t, uint16_t>;
 
-// Plain shifts and masks only, so that every step has a vector form.
+// The top bits of a 16-bit lane times k: one vector multiply (pmulhuw).
+[[gnu::always_inline]] inline uint16_t MulHigh(uint16_t a, uint16_t k) {
+  return static_cast<uint16_t>((static_cast<uint32_t>(a) * k) >> 16);
+}
+
+// Every step has a vector form. A channel's top bits are repeated below it
+// (5 bits abcde -> abcdeabc, 6 bits abcdef -> abcdefab): with the channel at the
+// top of a 16-bit lane that is one multiply-high, c * 0x21 >> 2 for 5 bits and
+// c * 0x41 >> 4 for 6, the multiplier shifted to undo the channel's position.
+// The 16-bit formats are worked in 16-bit lanes (twice as many a vector) and
+// widened last.
 template <Source S, bool RedLow>
-[[gnu::always_inline]] inline uint32_t Pixel(uint32_t v, uint32_t fill) {
-  uint32_t r, g, b;
-  if constexpr (S == Source::Rgb565) {
-    r = (v >> 11) & 31;
-    g = (v >> 5) & 63;
-    b = v & 31;
-    r = (r << 3) | (r >> 2);
-    g = (g << 2) | (g >> 4);
-    b = (b << 3) | (b >> 2);
-  } else if constexpr (S == Source::Rgb555) {
-    r = (v >> 10) & 31;
-    g = (v >> 5) & 31;
-    b = v & 31;
-    r = (r << 3) | (r >> 2);
-    g = (g << 3) | (g >> 2);
-    b = (b << 3) | (b >> 2);
+[[gnu::always_inline]] inline uint32_t Pixel(uint32_t pixel, uint32_t fill) {
+  if constexpr (S == Source::Xrgb8888) {
+    const uint32_t r = (pixel >> 16) & 255, g = (pixel >> 8) & 255, b = pixel & 255;
+    return fill | (RedLow ? (b << 16) | (g << 8) | r : (r << 16) | (g << 8) | b);
   } else {
-    r = (v >> 16) & 255;
-    g = (v >> 8) & 255;
-    b = v & 255;
+    const uint16_t v = static_cast<uint16_t>(pixel);
+    uint16_t r, g;
+    if constexpr (S == Source::Rgb565) {
+      r = MulHigh(v & 0xF800, 0x0108);  // red at bit 11
+      g = MulHigh(v & 0x07E0, 0x2080);  // six bits of green at bit 5
+    } else {
+      r = MulHigh(v & 0x7C00, 0x0210);  // red at bit 10
+      g = MulHigh(v & 0x03E0, 0x4200);  // five bits of green at bit 5
+    }
+    const uint16_t b = MulHigh(static_cast<uint16_t>(v << 11), 0x0108);  // blue moved to the top
+    const uint16_t high = RedLow ? b : r;
+    const uint16_t low = static_cast<uint16_t>((g << 8) | (RedLow ? r : b));
+    return fill | (static_cast<uint32_t>(high) << 16) | low;
   }
-  return fill | (RedLow ? (b << 16) | (g << 8) | r : (r << 16) | (g << 8) | b);
 }
 
 // Scale is a constant for the common factors (the inner copies then become
