@@ -2,7 +2,7 @@
 // one-pixel references, built on its own so it runs on any architecture the
 // kernels are compiled for (scripts/ci-cross.sh runs it for aarch64 under
 // qemu-user). Odd widths, both row-length paths and guard pixels around every
-// destination. Prints "N passed, N failed"; exit status 1 on any failure.
+// destination. Exit status 1 on any failure.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +136,6 @@ int main() {
   bool same = wide[77] == 0xDEADBEEFu;
   for (size_t i = 0; i < narrow.size(); ++i) same = same && wide[i] == narrow[i];
   Expect(same, "widening 16-bit pixels");
-  std::printf("%d passed, %d failed\n", Passed, Failed);
+  std::printf("kernel checks: %d of %d passed\n", Passed, Passed + Failed);
   return Failed == 0 ? 0 : 1;
 }
