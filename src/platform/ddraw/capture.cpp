@@ -23,8 +23,11 @@ void LogFrameTime() {
   using Clock = std::chrono::steady_clock;
   static Clock::time_point last{};
   const Clock::time_point now = Clock::now();
-  if (last != Clock::time_point{})
-    std::fprintf(log, "%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count()));
+  if (last != Clock::time_point{}) {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+    std::fprintf(log, "%lld\n", static_cast<long long>(us));
+    std::fflush(log);  // complete however the program ends
+  }
   last = now;
 }
 
