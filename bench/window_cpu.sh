@@ -29,16 +29,18 @@ unset SDL_VIDEODRIVER
 hz=$(getconf CLK_TCK)
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+frames() { [ -f "$work/frames" ] && wc -l <"$work/frames" || echo 0; }  # a build without OM_FRAME_TIMES: 0
 
 measure() {  # label, program, args...
   local label=$1; shift
+  rm -f "$work/frames"
   OM_FRAME_TIMES="$work/frames" "$@" >"$work/log" 2>&1 &
   local pid=$!
   sleep 3
   local p0 x0 p1 x1 f0 f1
-  p0=$(ticks "$pid"); x0=$(ticks "$xvfb"); f0=$(wc -l <"$work/frames")
+  p0=$(ticks "$pid"); x0=$(ticks "$xvfb"); f0=$(frames)
   sleep "$seconds"
-  p1=$(ticks "$pid"); x1=$(ticks "$xvfb"); f1=$(wc -l <"$work/frames")
+  p1=$(ticks "$pid"); x1=$(ticks "$xvfb"); f1=$(frames)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   awk -v l="$label" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v f=$((f1 - f0)) -v s="$seconds" -v hz="$hz" \

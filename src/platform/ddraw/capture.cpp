@@ -58,8 +58,6 @@ convert::Source SourceOf(const PixelFormat& f) {
   return convert::Source::Rgb565;
 }
 
-convert::Image ImageOf(const Frame& f) { return {f.pixels, f.pitch, f.width, f.height}; }
-
 bool WriteBmp24(const std::string& path, const Frame& f) {
   const uint32_t row = (static_cast<uint32_t>(f.width) * 3 + 3) / 4 * 4;
   const uint32_t image = row * static_cast<uint32_t>(f.height);

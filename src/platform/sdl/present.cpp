@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "ddraw/convert.h"
 #include "ddraw/internal.h"
@@ -37,6 +38,9 @@ struct Target {
   const void* clearedPixels = nullptr;
   int32_t clearedW = -1, clearedH = -1;
   SDL_Rect lastPicture{0, 0, 0, 0};
+  // The image holds the frame before this one (only changed rows need converting).
+  bool synced = false;
+  std::vector<SDL_Rect> bands;
 
   bool focused = true;
   Uint64 lastBlank = 0;
@@ -147,7 +151,10 @@ void ShowTexture(const Frame& f) {
 
 void ShowOwnImage(const Frame& f) {
   SDL_Surface* s = SDL_GetWindowSurface(T.window);  // made anew after a resize
-  if (!s || !DestFor(s->format->format, T.dest)) return;
+  if (!s || !DestFor(s->format->format, T.dest)) {
+    T.synced = false;
+    return;
+  }
   const Placement p = Place(f.width, f.height, s->w, s->h);
   sdl::SetClientViewport(p.rect, p.scale);
   // The bars are black once per image; after that only the picture changes.
@@ -165,26 +172,48 @@ void ShowOwnImage(const Frame& f) {
   // Only what fits the image (a window smaller than the picture crops it).
   const int32_t visibleW = std::min(f.width, (s->w - p.rect.x) / p.scale);
   const int32_t visibleH = std::min(f.height, (s->h - p.rect.y) / p.scale);
-  if (visibleW <= 0 || visibleH <= 0) return;
-  convert::Image from = present::ImageOf(f);
-  from.width = visibleW;
-  from.height = visibleH;
-  uint8_t* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(p.rect.y) * s->pitch +
-                static_cast<ptrdiff_t>(p.rect.x) * 4;
-  convert::ConvertScaled(SourceOf(f.format), from, T.dest, to, s->pitch, p.scale);
+  if (visibleW <= 0 || visibleH <= 0) {
+    T.synced = false;
+    return;
+  }
   const SDL_Rect picture{p.rect.x, p.rect.y, visibleW * p.scale, visibleH * p.scale};
-  const bool whole = fresh || Exposed || std::memcmp(&picture, &T.lastPicture, sizeof picture) != 0;
+  // Rows the primary surface says are unchanged since the last frame are
+  // already in the image: a game redraws every frame, but most of its rows come
+  // out the same. The window system then copies less too.
+  const bool all = fresh || Exposed || !T.synced || !f.changedRows ||
+                   std::memcmp(&picture, &T.lastPicture, sizeof picture) != 0;
   T.lastPicture = picture;
+  const auto changed = [&](int32_t y) { return all || f.changedRows[y] != 0; };
+  T.bands.clear();
+  for (int32_t y = 0; y < visibleH;) {
+    if (!changed(y)) {
+      ++y;
+      continue;
+    }
+    int32_t end = y + 1;
+    while (end < visibleH && changed(end)) ++end;
+    const convert::Image band{f.pixels + static_cast<ptrdiff_t>(y) * f.pitch, f.pitch, visibleW, end - y};
+    uint8_t* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(p.rect.y + y * p.scale) * s->pitch +
+                  static_cast<ptrdiff_t>(p.rect.x) * 4;
+    convert::ConvertScaled(SourceOf(f.format), band, T.dest, to, s->pitch, p.scale);
+    T.bands.push_back({picture.x, picture.y + y * p.scale, picture.w, (end - y) * p.scale});
+    y = end;
+  }
+  T.synced = true;
+  const bool whole = fresh || Exposed;
   Exposed = false;
   if (whole) SDL_UpdateWindowSurface(T.window);
-  else SDL_UpdateWindowSurfaceRects(T.window, &picture, 1);
+  else if (!T.bands.empty()) SDL_UpdateWindowSurfaceRects(T.window, T.bands.data(), static_cast<int>(T.bands.size()));
 }
 
 }  // namespace
 
 void ShowSdl(const Frame& f) {
   SDL_Window* window = sdl::MainWindow();
-  if (!window || !Prepare(window)) return;
+  if (!window || !Prepare(window)) {
+    T.synced = false;
+    return;
+  }
   const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   if (f.fullscreen && T.focused && !focused) display::LoseAll();
   T.focused = focused;
