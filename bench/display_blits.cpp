@@ -61,6 +61,19 @@ Pictures MakePictures(uint32_t keyPercent) {
   return p;
 }
 
+// memcpy of one 640 x 480 x 2-byte screen, by name, for ratios that name their
+// baseline (bench::AddRatio with a byte count registers its own).
+void Memcpy(benchmark::State& state) {
+  std::vector<uint8_t> from(ScreenBytes, 0x5A), to(ScreenBytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), ScreenBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ScreenBytes));
+}
+BENCHMARK(Memcpy);
+
 void ClearScreen(benchmark::State& state) {
   if (!bench::OpenScreen()) return state.SkipWithError("screen set-up failed");
   for (auto _ : state) {
