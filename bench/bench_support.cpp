@@ -112,11 +112,14 @@ void AddRatio(const std::string& label, const std::string& benchmark, const std:
 }  // namespace bench
 
 int main(int argc, char** argv) {
-  // Five repetitions and their aggregates by default; the command line can say otherwise.
+  // Five repetitions, interleaved in random order (so a workload and its
+  // baseline see the same drift of a noisy machine), and their aggregates by
+  // default; the command line can say otherwise.
   std::vector<char*> args(argv, argv + argc);
   static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleaved[] = "--benchmark_enable_random_interleaving=true";
   static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions, aggregatesOnly});
+  args.insert(args.begin() + 1, {repetitions, interleaved, aggregatesOnly});
   args.push_back(nullptr);
   argc = static_cast<int>(args.size()) - 1;
   argv = args.data();

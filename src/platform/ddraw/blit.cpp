@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ddraw/kernel_target.h"
+#include "plat/vector_clones.h"
 
 namespace plat::blit {
 namespace {

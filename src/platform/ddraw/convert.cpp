@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "ddraw/kernel_target.h"
+#include "plat/vector_clones.h"
 
 namespace plat::convert {
 namespace {
