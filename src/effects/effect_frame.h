@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "om/display.h"
 #include "om/sprites.h"
@@ -106,6 +107,35 @@ class EffectLocks {
   SurfaceLock source_;
 };
 
+// The one per-pixel select of every effect: d[i] = rule(s[i], d[i]) where
+// s[i] is not 0, d[i] unchanged where it is, without a branch. A rule that also
+// takes the column gets it as a third argument (for rules that vary along the row).
+template <typename Rule>
+[[gnu::always_inline]] inline void SelectRow(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w,
+                                             Rule&& rule) {
+  for (uint32_t col = 0; col < static_cast<uint32_t>(w); ++col) {
+    const uint16_t p = s[col], q = d[col];
+    uint16_t r;
+    if constexpr (std::is_invocable_v<Rule&, uint16_t, uint16_t, uint32_t>)
+      r = static_cast<uint16_t>(rule(p, q, col));
+    else
+      r = static_cast<uint16_t>(rule(p, q));
+    d[col] = p != 0 ? r : q;
+  }
+}
+
+// SelectRow compiled for the machine's widest vectors (chosen once at load):
+// the row loop of every per-pixel effect.
+#if defined(__x86_64__)
+#define OM_EFFECT_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define OM_EFFECT_CLONES
+#endif
+template <typename Rule>
+OM_EFFECT_CLONES void SelectRowWide(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w, Rule rule) {
+  SelectRow(s, d, w, rule);
+}
+
 // The whole frame for a per-pixel rule: `rule(source, destination)` returns the
 // new destination pixel. The frame keeps it only where the source is not 0,
 // without a branch, so the inner loop stays a vector loop.
@@ -124,15 +154,49 @@ int32_t RunEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1
   const uint16_t* s = src.At(a.sx, a.sy);
   uint16_t* d = dst.At(a.x, a.y);
   for (uint32_t row = 0; row < static_cast<uint32_t>(a.h); ++row) {
-    for (uint32_t col = 0; col < static_cast<uint32_t>(a.w); ++col) {
-      const uint16_t p = s[col], q = d[col];
-      const uint16_t r = static_cast<uint16_t>(rule(p, q));
-      d[col] = p != 0 ? r : q;
-    }
+    SelectRowWide(s, d, a.w, rule);
     s += src.row;
     d += dst.row;
   }
   return 1;
+}
+
+// The clipped and locked area of one call, for effects that look beyond the
+// pixel they write: neighbours inside the rectangle, or (the glow) the back
+// buffer around it. Rows are counted from 0 at the clipped rectangle's top.
+struct EffectRows {
+  EffectArea area;       // after clipping: x, y on the back buffer, sx, sy in the source, w, h
+  LockedPixels source;   // the whole locked source surface
+  LockedPixels dest;     // the whole locked back buffer
+  const uint16_t* SourceRow(int32_t j) const { return source.At(area.sx, area.sy + j); }
+  uint16_t* DestRow(int32_t j) const { return dest.At(area.x, area.y + j); }
+};
+
+// The frame walking rows instead of pixels: `rule(rows, j)` is called for
+// j = 0 .. h - 1 in order and draws row j itself (through SelectRow where it
+// writes per pixel). Clipping, locking and results as in RunEffect.
+template <typename RowRule>
+int32_t RunRowEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                     RowRule&& rule) {
+  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  if (!ClipEffect(a)) return 1;
+  EffectLocks locks(object);
+  if (!locks.Locked()) return 0;
+  const EffectRows rows{a, locks.Source(), locks.Dest()};
+  if (!rows.source.Holds(a.sx, a.sy, a.w, a.h) || !rows.dest.Holds(a.x, a.y, a.w, a.h)) return 1;
+  for (int32_t j = 0; j < a.h; ++j) rule(rows, j);
+  return 1;
+}
+
+// Where the 16-bit effects are defined: a 5-6-5 or 5-5-5 back buffer with blue
+// at bit 0 (what the tables and the channel arithmetic assume).
+inline bool SixteenBitScreen() {
+  const ScreenStateRecord& s = ScreenState;
+  const bool rgb565 = s.RedShift == 11 && s.GreenShift == 5 && s.BlueShift == 0 && s.RedMax == 31 &&
+                      s.GreenMax == 63 && s.BlueMax == 31;
+  const bool rgb555 = s.RedShift == 10 && s.GreenShift == 5 && s.BlueShift == 0 && s.RedMax == 31 &&
+                      s.GreenMax == 31 && s.BlueMax == 31;
+  return rgb565 || rgb555;
 }
 
 }  // namespace effects

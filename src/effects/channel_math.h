@@ -1,0 +1,101 @@
+// Channel arithmetic of the 16-bit effects in a form the compiler can run on
+// many pixels at once. Each function gives exactly the bits of the table read
+// it stands for (PixelSplitTable, FadeTable, AddTable, SubTable, GreyTable);
+// the tests compare them over every index of those tables. Scalar code may
+// read the tables; the vector loops use these.
+#pragma once
+#include <cstdint>
+
+#include "om/display.h"
+
+namespace effects {
+
+// The pixel layout of a 5-6-5 or 5-5-5 back buffer, held as 16-bit values so
+// that the loops stay in 16-bit lanes.
+struct Format16 {
+  uint16_t redShift, greenShift, blueShift;     // native
+  uint16_t redMax, greenMax, blueMax;           // native maxima
+  uint16_t red5Shift, green5Shift, blue5Shift;  // 5-bit placement
+  uint16_t unused;                              // bits no pixel of the format has (0x8000 in 5-5-5)
+  uint16_t halfMask;
+};
+
+inline Format16 CurrentFormat16() {
+  const ScreenStateRecord& s = ScreenState;
+  return {s.RedShift,
+          s.GreenShift,
+          s.BlueShift,
+          static_cast<uint16_t>(s.RedMax),
+          static_cast<uint16_t>(s.GreenMax),
+          static_cast<uint16_t>(s.BlueMax),
+          s.Red5Shift,
+          s.Green5Shift,
+          s.Blue5Shift,
+          static_cast<uint16_t>(~s.WhitePixel),
+          static_cast<uint16_t>(s.HalfMask)};
+}
+
+// 5-bit components, 0..31 each, as PixelSplitTable gives them: the top five
+// bits of every channel; a value with a bit the format does not use splits to 0.
+struct Split5 {
+  uint16_t red, green, blue;
+};
+[[gnu::always_inline]] inline Split5 SplitPixel(uint16_t p, const Format16& f) {
+  const uint16_t keep = (p & f.unused) == 0 ? 31 : 0;
+  return {static_cast<uint16_t>((p >> f.red5Shift) & keep), static_cast<uint16_t>((p >> f.green5Shift) & keep),
+          static_cast<uint16_t>((p >> f.blue5Shift) & keep)};
+}
+[[gnu::always_inline]] inline uint16_t Pack5(uint16_t r, uint16_t g, uint16_t b, const Format16& f) {
+  return static_cast<uint16_t>((r << f.red5Shift) | (g << f.green5Shift) | (b << f.blue5Shift));
+}
+
+// Native components, in the channel's own width.
+struct Native {
+  uint16_t red, green, blue;
+};
+[[gnu::always_inline]] inline Native SplitNative(uint16_t p, const Format16& f) {
+  return {static_cast<uint16_t>((p >> f.redShift) & f.redMax), static_cast<uint16_t>((p >> f.greenShift) & f.greenMax),
+          static_cast<uint16_t>((p >> f.blueShift) & f.blueMax)};
+}
+
+// max(a - b, 0) without leaving 16 bits.
+[[gnu::always_inline]] inline uint16_t LessClamped(uint16_t a, uint16_t b) {
+  return static_cast<uint16_t>(a > b ? a - b : 0);
+}
+
+// FadeTable[q][R][J][L] before the shift: max(J - R, 0) + max(L - (31 - R), 0).
+[[gnu::always_inline]] inline uint16_t FadeChannel(uint16_t R, uint16_t J, uint16_t L) {
+  return static_cast<uint16_t>(LessClamped(J, R) + LessClamped(L, static_cast<uint16_t>(31 - R)));
+}
+// AddTable[q][R][J][L] before the shift: min(max(J - R, 0) + L, 31).
+[[gnu::always_inline]] inline uint16_t AddChannel(uint16_t R, uint16_t J, uint16_t L) {
+  const uint16_t v = static_cast<uint16_t>(LessClamped(J, R) + L);
+  return v < 31 ? v : 31;
+}
+// SubTable[q][J][L] before the shift: max(J - L, 0).
+[[gnu::always_inline]] inline uint16_t SubChannel(uint16_t J, uint16_t L) { return LessClamped(J, L); }
+// GreyTable[s] for s = 0..93: s / 3 as a multiply and shift.
+[[gnu::always_inline]] inline uint16_t GreyOf(uint16_t s) { return static_cast<uint16_t>((s * 171u) >> 9); }
+
+// The box blur's sum / (n × n) for n = 1..45 and sums up to 31 × n × n, as a
+// 32-bit multiply and shift: m = ceil(2^27 / d) keeps sum × m below 2^32 and
+// its error below 1/d, so the quotient is exact.
+struct BlurDivider {
+  uint32_t m;
+  explicit BlurDivider(uint32_t d) : m(((uint32_t{1} << 27) + d - 1) / d) {}
+  [[gnu::always_inline]] uint16_t operator()(uint16_t sum) const { return static_cast<uint16_t>((sum * m) >> 27); }
+};
+
+// The edge smoothing's sum / count for a count of 1..5 and sums up to 31 × count.
+[[gnu::always_inline]] inline uint16_t DivideSmall(uint16_t sum, uint16_t count) {
+  const uint32_t m = count == 1 ? 65536u : count == 2 ? 32768u : count == 3 ? 21846u : count == 4 ? 16384u : 13108u;
+  return static_cast<uint16_t>((sum * m) >> 16);
+}
+
+// The safe forms of the parameters: a factor outside 0.0..1.0 (NaN included)
+// would spill into the neighbouring channel or overflow the conversion back to
+// an integer; a level outside 0..31 would index outside the tables.
+inline float ClampFactor(float k) { return k >= 0.0f ? (k <= 1.0f ? k : 1.0f) : 0.0f; }
+inline uint16_t ClampLevel(int32_t level) { return static_cast<uint16_t>(level < 0 ? 0 : level > 31 ? 31 : level); }
+
+}  // namespace effects

@@ -1,0 +1,72 @@
+// The vector loops' arithmetic against the tables it stands for, over every
+// index of each table, on both 16-bit formats.
+#include <gtest/gtest.h>
+
+#include "display/display_fixture.h"
+#include "effects/channel_math.h"
+
+namespace {
+
+class ChannelMath : public displaytest::DisplayTest, public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void SetUp() override { Start(GetParam()); }
+};
+
+TEST_P(ChannelMath, SplitMatchesPixelSplitTableForEveryValue) {
+  const effects::Format16 f = effects::CurrentFormat16();
+  for (uint32_t p = 0; p < 65536; ++p) {
+    const effects::Split5 a = effects::SplitPixel(static_cast<uint16_t>(p), f);
+    const PixelSplit t = PixelSplitTable[p];
+    ASSERT_EQ(a.red, t.red) << p;
+    ASSERT_EQ(a.green, t.green) << p;
+    ASSERT_EQ(a.blue, t.blue) << p;
+    ASSERT_EQ(effects::Pack5(a.red, a.green, a.blue, f),
+              (t.red << ScreenState.Red5Shift) | (t.green << ScreenState.Green5Shift) | (t.blue << ScreenState.Blue5Shift));
+  }
+}
+
+TEST_P(ChannelMath, FadeAddAndSubMatchTheirTablesForEveryIndex) {
+  const uint16_t shift[3] = {ScreenState.Red5Shift, ScreenState.Green5Shift, ScreenState.Blue5Shift};
+  for (uint16_t q = 0; q < 3; ++q)
+    for (uint16_t J = 0; J < 32; ++J)
+      for (uint16_t L = 0; L < 32; ++L) {
+        for (uint16_t R = 0; R < 32; ++R) {
+          const int32_t at = q * 32768 + R * 1024 + J * 32 + L;
+          ASSERT_EQ(effects::FadeChannel(R, J, L) << shift[q], FadeTable[at]) << q << ' ' << R << ' ' << J << ' ' << L;
+          ASSERT_EQ(effects::AddChannel(R, J, L) << shift[q], AddTable[at]) << q << ' ' << R << ' ' << J << ' ' << L;
+        }
+        ASSERT_EQ(effects::SubChannel(J, L) << shift[q], SubTable[q * 1024 + J * 32 + L]);
+      }
+}
+
+TEST_P(ChannelMath, GreyMatchesGreyTable) {
+  for (uint16_t s = 0; s < GreyTableSize; ++s) ASSERT_EQ(effects::GreyOf(s), GreyTable[s]) << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ChannelMath, ::testing::Values(16, 15),
+                         [](const auto& info) { return info.param == 16 ? "Rgb565" : "Rgb555"; });
+
+TEST(ChannelDivision, BlurDividerIsExactForEveryWindowAndSum) {
+  for (uint32_t n = 1; n <= 45; ++n) {
+    const effects::BlurDivider divide(n * n);
+    for (uint32_t sum = 0; sum <= 31 * n * n; ++sum)
+      ASSERT_EQ(divide(static_cast<uint16_t>(sum)), sum / (n * n)) << n << ' ' << sum;
+  }
+}
+
+TEST(ChannelDivision, SmallDivisionIsExactForEveryCount) {
+  for (uint16_t count = 1; count <= 5; ++count)
+    for (uint16_t sum = 0; sum <= 31 * count; ++sum) ASSERT_EQ(effects::DivideSmall(sum, count), sum / count);
+}
+
+TEST(ChannelLimits, FactorsAndLevelsAreHeldToTheirRanges) {
+  EXPECT_EQ(effects::ClampFactor(-0.25f), 0.0f);
+  EXPECT_EQ(effects::ClampFactor(1.5f), 1.0f);
+  EXPECT_EQ(effects::ClampFactor(0.375f), 0.375f);
+  EXPECT_EQ(effects::ClampFactor(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+  EXPECT_EQ(effects::ClampLevel(-1), 0);
+  EXPECT_EQ(effects::ClampLevel(32), 31);
+  EXPECT_EQ(effects::ClampLevel(17), 17);
+}
+
+}  // namespace
