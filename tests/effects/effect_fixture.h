@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "display/display_fixture.h"
@@ -48,6 +50,14 @@ class EffectTest : public displaytest::DisplayTest {
       }
     s->Unlock(d.lpSurface);
     return out;
+  }
+  // One source pixel s drawn over a screen of d at (10, 20): the pixel afterwards.
+  template <typename Draw>
+  uint16_t OnePixel(uint16_t s, uint16_t d, Draw draw) {
+    const int32_t n = Object(1, 1, {s});
+    omDraw::FillRect(0, 0, 640, 480, d);
+    EXPECT_EQ(draw(n), 1);
+    return static_cast<uint16_t>(BackPixel(10, 20));
   }
   // How many back-buffer pixels differ from `fill` outside the w × h rectangle at (x, y).
   int32_t ChangedOutside(uint16_t fill, int32_t x, int32_t y, int32_t w, int32_t h) {
