@@ -120,7 +120,10 @@ template <typename Rule>
       r = static_cast<uint16_t>(rule(p, q, col));
     else
       r = static_cast<uint16_t>(rule(p, q));
-    d[col] = p != 0 ? r : q;
+    // A mask rather than ?: so that a floating-point rule is not moved under a
+    // branch (it might trap there), which would keep the loop scalar.
+    const auto shows = static_cast<uint16_t>(-static_cast<int32_t>(p != 0));
+    d[col] = static_cast<uint16_t>((r & shows) | (q & ~shows));
   }
 }
 

@@ -72,19 +72,28 @@ OM_EFFECT_CLONES void AddRowToColumns(const uint16_t* __restrict s, int32_t w, u
   }
 }
 
-// The n × n averages of one row's windows, windows starting at columns 0 .. w - n.
+// The n × n averages of one row's windows, windows starting at columns
+// 0 .. w - n: the n column sums of each window added up (one pass per window
+// column, so the loop runs along the row), then divided and packed.
 OM_EFFECT_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t* __restrict green,
                                   const uint16_t* __restrict blue, int32_t w, int32_t n, effects::BlurDivider divide,
-                                  uint16_t* __restrict out, Format16 f) {
-  for (int32_t i = 0; i <= w - n; ++i) {
-    uint16_t r = 0, g = 0, b = 0;
-    for (int32_t t = 0; t < n; ++t) {
-      r = static_cast<uint16_t>(r + red[i + t]);
-      g = static_cast<uint16_t>(g + green[i + t]);
-      b = static_cast<uint16_t>(b + blue[i + t]);
-    }
-    out[i] = effects::Pack5(divide(r), divide(g), divide(b), f);
+                                  uint16_t* __restrict sums, uint16_t* __restrict out, Format16 f) {
+  const int32_t windows = w - n + 1;
+  uint16_t* __restrict r = sums;
+  uint16_t* __restrict g = sums + windows;
+  uint16_t* __restrict b = sums + 2 * windows;
+  for (int32_t i = 0; i < windows; ++i) {
+    r[i] = red[i];
+    g[i] = green[i];
+    b[i] = blue[i];
   }
+  for (int32_t t = 1; t < n; ++t)
+    for (int32_t i = 0; i < windows; ++i) {
+      r[i] = static_cast<uint16_t>(r[i] + red[i + t]);
+      g[i] = static_cast<uint16_t>(g[i] + green[i + t]);
+      b[i] = static_cast<uint16_t>(b[i] + blue[i + t]);
+    }
+  for (int32_t i = 0; i < windows; ++i) out[i] = effects::Pack5(divide(r[i]), divide(g[i]), divide(b[i]), f);
 }
 
 // A ray's light added at one back-buffer pixel, each 5-bit channel saturating at 31.
@@ -123,7 +132,7 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
   if (!effects::SixteenBitScreen() || n < 1 || n > 45) return 1;
   const Format16 f = effects::CurrentFormat16();
   const effects::BlurDivider divide(static_cast<uint32_t>(n * n));
-  std::vector<uint16_t> sums, out;  // column sums of red, green, blue; one row's averages
+  std::vector<uint16_t> sums, windows, out;  // column sums of red, green, blue; window sums; one row's averages
   int32_t windowTop = 0;
   return effects::RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const effects::EffectRows& rows, int32_t j) {
     const int32_t w = rows.area.w, h = rows.area.h;
@@ -133,6 +142,7 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
     uint16_t* red;
     if (j == 0) {
       sums.assign(3 * width, 0);
+      windows.resize(3 * width);
       out.resize(width);
       red = sums.data();
       for (int32_t t = 0; t < n; ++t) AddRowToColumns(rows.SourceRow(t), w, red, red + w, red + 2 * w, false, f);
@@ -145,7 +155,7 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
         windowTop = top;
       }
     }
-    BlurWindows(red, red + w, red + 2 * w, w, n, divide, out.data(), f);
+    BlurWindows(red, red + w, red + 2 * w, w, n, divide, windows.data(), out.data(), f);
     // Past w - n the window stays at the right edge.
     std::fill(out.begin() + (w - n) + 1, out.end(), out[static_cast<size_t>(w - n)]);
     const uint16_t* o = out.data();
