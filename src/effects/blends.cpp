@@ -76,20 +76,18 @@ struct FadeRamp {
 
 int32_t Alpha(int32_t x, int32_t y, float aRed, float aGreen, float aBlue, int32_t object, int32_t sx1, int32_t sy1,
               int32_t sx2, int32_t sy2) {
-  if (!effects::SixteenBitScreen()) return 1;
-  const Format16 f = effects::CurrentFormat16();
   const Weight r = WeightOf(effects::ClampFactor(aRed)), g = WeightOf(effects::ClampFactor(aGreen)),
                b = WeightOf(effects::ClampFactor(aBlue));
-  return effects::RunEffect(x, y, object, sx1, sy1, sx2, sy2,
-                            [f, r, g, b](uint16_t s, uint16_t d) { return AlphaPixel(s, d, r, g, b, f); });
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [r, g, b]<Format16 f>(uint16_t s, uint16_t d) {
+    return AlphaPixel(s, d, r, g, b, f);
+  });
 }
 
 int32_t Fade(int32_t x, int32_t y, uint16_t rr, uint16_t rg, uint16_t rb, int32_t object, int32_t sx1, int32_t sy1,
              int32_t sx2, int32_t sy2) {
-  if (!effects::SixteenBitScreen()) return 1;
-  const Format16 f = effects::CurrentFormat16();
-  return effects::RunEffect(x, y, object, sx1, sy1, sx2, sy2,
-                            [f, rr, rg, rb](uint16_t s, uint16_t d) { return FadePixel(s, d, rr, rg, rb, f); });
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [rr, rg, rb]<Format16 f>(uint16_t s, uint16_t d) {
+    return FadePixel(s, d, rr, rg, rb, f);
+  });
 }
 
 }  // namespace
@@ -97,10 +95,8 @@ int32_t Fade(int32_t x, int32_t y, uint16_t rr, uint16_t rg, uint16_t rb, int32_
 namespace omDraw {
 
 int32_t HalfBlend(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  if (!effects::SixteenBitScreen()) return 1;
-  const uint16_t mask = effects::CurrentFormat16().halfMask;
-  return effects::RunEffect(x, y, object, sx1, sy1, sx2, sy2, [mask](uint16_t s, uint16_t d) {
-    return static_cast<uint16_t>(((s >> 1) & mask) + ((d >> 1) & mask));
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, []<Format16 f>(uint16_t s, uint16_t d) {
+    return static_cast<uint16_t>(((s >> 1) & f.halfMask) + ((d >> 1) & f.halfMask));
   });
 }
 
@@ -115,24 +111,22 @@ int32_t AlphaBlendRGB(int32_t x, int32_t y, float aRed, float aGreen, float aBlu
 
 int32_t AlphaGradient(int32_t x, int32_t y, float aRed, float aGreen, float aBlue, int32_t vertical, uint16_t start,
                       int32_t step, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  if (!effects::SixteenBitScreen()) return 1;
-  const Format16 f = effects::CurrentFormat16();
   const AlphaRamp initial{{1.0f - effects::ClampFactor(aRed), 1.0f - effects::ClampFactor(aGreen),
                            1.0f - effects::ClampFactor(aBlue)}};
   if (vertical != 0) {
     AlphaRamp weights = initial;
     Ramp ramp{start, step};
-    return effects::RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const effects::EffectRows& rows, int32_t j) {
+    return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
       if (ramp.Advances(static_cast<uint32_t>(j))) weights.Advance();
       const Weight r = weights.At(0), g = weights.At(1), b = weights.At(2);
       effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
-                             [f, r, g, b](uint16_t s, uint16_t d) { return AlphaPixel(s, d, r, g, b, f); });
+                             [r, g, b](uint16_t s, uint16_t d) { return AlphaPixel(s, d, r, g, b, f); });
     });
   }
   // Every row starts again from the initial weights, so the weights of each
   // column are the same on every row: worked out once, on the first row.
   std::vector<Weight> columns;
-  return effects::RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const effects::EffectRows& rows, int32_t j) {
+  return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
     if (j == 0) {
       const auto w = static_cast<uint32_t>(rows.area.w);
       columns.resize(3 * static_cast<size_t>(w));
@@ -147,7 +141,7 @@ int32_t AlphaGradient(int32_t x, int32_t y, float aRed, float aGreen, float aBlu
     const Weight* g = r + rows.area.w;
     const Weight* b = g + rows.area.w;
     effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
-                           [f, r, g, b](uint16_t s, uint16_t d, uint32_t c) {
+                           [r, g, b](uint16_t s, uint16_t d, uint32_t c) {
                              return AlphaPixel(s, d, r[c], g[c], b[c], f);
                            });
   });
@@ -166,21 +160,19 @@ int32_t FadeBlendRGB(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen,
 
 int32_t FadeGradient(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen, int32_t levelBlue, int32_t vertical,
                      uint16_t start, int32_t step, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  if (!effects::SixteenBitScreen()) return 1;
-  const Format16 f = effects::CurrentFormat16();
   const FadeRamp initial{{LevelIndex(levelRed), LevelIndex(levelGreen), LevelIndex(levelBlue)}};
   if (vertical != 0) {
     FadeRamp levels = initial;
     Ramp ramp{start, step};
-    return effects::RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const effects::EffectRows& rows, int32_t j) {
+    return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
       if (ramp.Advances(static_cast<uint32_t>(j))) levels.Advance();
       const uint16_t rr = levels.r[0], rg = levels.r[1], rb = levels.r[2];
       effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
-                             [f, rr, rg, rb](uint16_t s, uint16_t d) { return FadePixel(s, d, rr, rg, rb, f); });
+                             [rr, rg, rb](uint16_t s, uint16_t d) { return FadePixel(s, d, rr, rg, rb, f); });
     });
   }
   std::vector<uint16_t> columns;
-  return effects::RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const effects::EffectRows& rows, int32_t j) {
+  return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
     if (j == 0) {
       const auto w = static_cast<uint32_t>(rows.area.w);
       columns.resize(3 * static_cast<size_t>(w));
@@ -195,7 +187,7 @@ int32_t FadeGradient(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen,
     const uint16_t* g = r + rows.area.w;
     const uint16_t* b = g + rows.area.w;
     effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
-                           [f, r, g, b](uint16_t s, uint16_t d, uint32_t c) {
+                           [r, g, b](uint16_t s, uint16_t d, uint32_t c) {
                              return FadePixel(s, d, r[c], g[c], b[c], f);
                            });
   });

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "effects/effect_frame.h"
 #include "om/display.h"
 
 namespace effects {
@@ -33,6 +34,17 @@ inline Format16 CurrentFormat16() {
           s.Blue5Shift,
           static_cast<uint16_t>(~s.WhitePixel),
           static_cast<uint16_t>(s.HalfMask)};
+}
+
+// The two layouts the effects are defined for, as constants: each effect's
+// loop is compiled once per layout, with its shifts and masks known.
+inline constexpr Format16 Rgb565{11, 5, 0, 31, 63, 31, 11, 6, 0, 0, 0x7BEF};
+inline constexpr Format16 Rgb555{10, 5, 0, 31, 31, 31, 10, 5, 0, 0x8000, 0x3DEF};
+
+// body.template operator()<F>() with F the screen's layout (SixteenBitScreen() must hold).
+template <typename Body>
+decltype(auto) WithFormat(Body&& body) {
+  return ScreenState.GreenMax == 63 ? body.template operator()<Rgb565>() : body.template operator()<Rgb555>();
 }
 
 // 5-bit components, 0..31 each, as PixelSplitTable gives them: the top five
@@ -97,5 +109,28 @@ struct BlurDivider {
 // an integer; a level outside 0..31 would index outside the tables.
 inline float ClampFactor(float k) { return k >= 0.0f ? (k <= 1.0f ? k : 1.0f) : 0.0f; }
 inline uint16_t ClampLevel(int32_t level) { return static_cast<uint16_t>(level < 0 ? 0 : level > 31 ? 31 : level); }
+
+// The frames for the 16-bit effects: nothing drawn (result 1) on other
+// screens; otherwise RunEffect or RunRowEffect with the rule compiled for the
+// screen's layout: `rule.template operator()<F>(...)`, written as
+// `[...]<Format16 f>(uint16_t s, uint16_t d) { ... }`.
+template <typename Rule>
+int32_t RunEffect16(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                    Rule rule) {
+  if (!SixteenBitScreen()) return 1;
+  return WithFormat([&]<Format16 F>() {
+    return RunEffect(x, y, object, sx1, sy1, sx2, sy2,
+                     [rule](uint16_t s, uint16_t d) { return rule.template operator()<F>(s, d); });
+  });
+}
+template <typename RowRule>
+int32_t RunRowEffect16(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                       RowRule&& rule) {
+  if (!SixteenBitScreen()) return 1;
+  return WithFormat([&]<Format16 F>() {
+    return RunRowEffect(x, y, object, sx1, sy1, sx2, sy2,
+                        [&](const EffectRows& rows, int32_t j) { rule.template operator()<F>(rows, j); });
+  });
+}
 
 }  // namespace effects

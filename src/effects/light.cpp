@@ -9,16 +9,9 @@ namespace {
 using effects::Format16;
 using effects::Split5;
 
-template <typename Rule>
-int32_t Run(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, Rule rule) {
-  if (!effects::SixteenBitScreen()) return 1;
-  return effects::RunEffect(x, y, object, sx1, sy1, sx2, sy2, rule);
-}
-
 // AddTable[q][R][s][d] per channel.
 int32_t Add(int32_t x, int32_t y, uint16_t R, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  const Format16 f = effects::CurrentFormat16();
-  return Run(x, y, object, sx1, sy1, sx2, sy2, [f, R](uint16_t s, uint16_t d) {
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [R]<Format16 f>(uint16_t s, uint16_t d) {
     const Split5 p = effects::SplitPixel(s, f), q = effects::SplitPixel(d, f);
     return effects::Pack5(effects::AddChannel(R, p.red, q.red), effects::AddChannel(R, p.green, q.green),
                           effects::AddChannel(R, p.blue, q.blue), f);
@@ -28,9 +21,8 @@ int32_t Add(int32_t x, int32_t y, uint16_t R, int32_t object, int32_t sx1, int32
 // Native channels times their factors, truncated; factors in double precision.
 int32_t Scale(int32_t x, int32_t y, float kRed, float kGreen, float kBlue, int32_t object, int32_t sx1, int32_t sy1,
               int32_t sx2, int32_t sy2) {
-  const Format16 f = effects::CurrentFormat16();
   const double kr = effects::ClampFactor(kRed), kg = effects::ClampFactor(kGreen), kb = effects::ClampFactor(kBlue);
-  return Run(x, y, object, sx1, sy1, sx2, sy2, [f, kr, kg, kb](uint16_t s, uint16_t) {
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [kr, kg, kb]<Format16 f>(uint16_t s, uint16_t) {
     const effects::Native p = effects::SplitNative(s, f);
     const auto r = static_cast<int32_t>(p.red * kr), g = static_cast<int32_t>(p.green * kg),
                b = static_cast<int32_t>(p.blue * kb);
@@ -41,11 +33,10 @@ int32_t Scale(int32_t x, int32_t y, float kRed, float kGreen, float kBlue, int32
 // SubTable[q][s_q][31 - level_q] per channel.
 int32_t DarkenBy(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen, int32_t levelBlue, int32_t object,
                  int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  const Format16 f = effects::CurrentFormat16();
   const auto lr = static_cast<uint16_t>(31 - effects::ClampLevel(levelRed)),
              lg = static_cast<uint16_t>(31 - effects::ClampLevel(levelGreen)),
              lb = static_cast<uint16_t>(31 - effects::ClampLevel(levelBlue));
-  return Run(x, y, object, sx1, sy1, sx2, sy2, [f, lr, lg, lb](uint16_t s, uint16_t) {
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [lr, lg, lb]<Format16 f>(uint16_t s, uint16_t) {
     const Split5 p = effects::SplitPixel(s, f);
     return effects::Pack5(effects::SubChannel(p.red, lr), effects::SubChannel(p.green, lg),
                           effects::SubChannel(p.blue, lb), f);
@@ -67,8 +58,7 @@ int32_t AddBlendLevel(int32_t x, int32_t y, float k, int32_t object, int32_t sx1
 }
 
 int32_t SubBlend(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  const Format16 f = effects::CurrentFormat16();
-  return Run(x, y, object, sx1, sy1, sx2, sy2, [f](uint16_t s, uint16_t d) {
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, []<Format16 f>(uint16_t s, uint16_t d) {
     const uint16_t amount = effects::SplitPixel(s, f).red;
     const Split5 q = effects::SplitPixel(d, f);
     return effects::Pack5(effects::SubChannel(q.red, amount), effects::SubChannel(q.green, amount),
@@ -81,7 +71,7 @@ int32_t MaskChannels(int32_t x, int32_t y, int32_t keepRed, int32_t keepGreen, i
   const auto mask = static_cast<uint16_t>((keepRed != 0 ? ScreenState.RedMask : 0) |
                                           (keepGreen != 0 ? ScreenState.GreenMask : 0) |
                                           (keepBlue != 0 ? ScreenState.BlueMask : 0));
-  return Run(x, y, object, sx1, sy1, sx2, sy2, [mask](uint16_t s, uint16_t) { return static_cast<uint16_t>(s & mask); });
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [mask]<Format16>(uint16_t s, uint16_t) { return static_cast<uint16_t>(s & mask); });
 }
 
 int32_t ScaleBright(int32_t x, int32_t y, float k, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
@@ -103,8 +93,7 @@ int32_t DarkenRGB(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen, in
 }
 
 int32_t GreyBlt(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  const Format16 f = effects::CurrentFormat16();
-  return Run(x, y, object, sx1, sy1, sx2, sy2, [f](uint16_t s, uint16_t) {
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, []<Format16 f>(uint16_t s, uint16_t) {
     const Split5 p = effects::SplitPixel(s, f);
     const uint16_t g = effects::GreyOf(static_cast<uint16_t>(p.red + p.green + p.blue));
     return effects::Pack5(g, g, g, f);

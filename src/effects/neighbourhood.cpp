@@ -39,10 +39,11 @@ using effects::Split5;
 
 // The smoothed values of one row into `out`. Rows above and below that lie
 // outside the rectangle are passed as the row itself with their flag off.
+template <Format16 f>
 OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __restrict d,
                                 const uint16_t* __restrict su, const uint16_t* __restrict du,
                                 const uint16_t* __restrict sd, const uint16_t* __restrict dd, bool hasUp,
-                                bool hasDown, int32_t w, uint16_t* __restrict out, Format16 f) {
+                                bool hasDown, int32_t w, uint16_t* __restrict out) {
   auto at = [&](int32_t i, bool hasLeft, bool hasRight) {
     const int32_t l = hasLeft ? i - 1 : i, r = hasRight ? i + 1 : i;
     return SmoothPixel(s[i], hasLeft && s[l] == 0, d[l], hasRight && s[r] == 0, d[r], hasUp && su[i] == 0, du[i],
@@ -61,9 +62,9 @@ OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __
 
 // The box blur's column sums of 5-bit components over the window's rows: add
 // one source row (sign +1) or take one away (sign -1).
+template <Format16 f>
 OM_EFFECT_CLONES void AddRowToColumns(const uint16_t* __restrict s, int32_t w, uint16_t* __restrict red,
-                                      uint16_t* __restrict green, uint16_t* __restrict blue, bool takeAway,
-                                      Format16 f) {
+                                      uint16_t* __restrict green, uint16_t* __restrict blue, bool takeAway) {
   for (int32_t i = 0; i < w; ++i) {
     const Split5 c = effects::SplitPixel(s[i], f);
     red[i] = static_cast<uint16_t>(takeAway ? red[i] - c.red : red[i] + c.red);
@@ -75,9 +76,10 @@ OM_EFFECT_CLONES void AddRowToColumns(const uint16_t* __restrict s, int32_t w, u
 // The n × n averages of one row's windows, windows starting at columns
 // 0 .. w - n: the n column sums of each window added up (one pass per window
 // column, so the loop runs along the row), then divided and packed.
+template <Format16 f>
 OM_EFFECT_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t* __restrict green,
                                   const uint16_t* __restrict blue, int32_t w, int32_t n, effects::BlurDivider divide,
-                                  uint16_t* __restrict sums, uint16_t* __restrict out, Format16 f) {
+                                  uint16_t* __restrict sums, uint16_t* __restrict out) {
   const int32_t windows = w - n + 1;
   uint16_t* __restrict r = sums;
   uint16_t* __restrict g = sums + windows;
@@ -109,19 +111,16 @@ inline void AddLight(uint16_t* p, const uint16_t light[3], const Format16& f) {
 namespace omDraw {
 
 int32_t SmoothEdges(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  if (!effects::SixteenBitScreen()) return 1;
-  const Format16 f = effects::CurrentFormat16();
   std::vector<uint16_t> out;
-  return effects::RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const effects::EffectRows& rows, int32_t j) {
+  return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
     const int32_t w = rows.area.w;
     if (w == 0) return;
     out.resize(static_cast<size_t>(w));
     const bool hasUp = j > 0, hasDown = j < rows.area.h - 1;
     const uint16_t* s = rows.SourceRow(j);
     uint16_t* d = rows.DestRow(j);
-    SmoothRow(s, d, hasUp ? rows.SourceRow(j - 1) : s, hasUp ? rows.DestRow(j - 1) : d,
-              hasDown ? rows.SourceRow(j + 1) : s, hasDown ? rows.DestRow(j + 1) : d, hasUp, hasDown, w, out.data(),
-              f);
+    SmoothRow<f>(s, d, hasUp ? rows.SourceRow(j - 1) : s, hasUp ? rows.DestRow(j - 1) : d,
+              hasDown ? rows.SourceRow(j + 1) : s, hasDown ? rows.DestRow(j + 1) : d, hasUp, hasDown, w, out.data());
     const uint16_t* o = out.data();
     effects::SelectRowWide(s, d, w, [o](uint16_t, uint16_t, uint32_t c) { return o[c]; });
   });
@@ -129,12 +128,11 @@ int32_t SmoothEdges(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t s
 
 int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
   // Windows of 46 or more would overflow the 16-bit sums.
-  if (!effects::SixteenBitScreen() || n < 1 || n > 45) return 1;
-  const Format16 f = effects::CurrentFormat16();
+  if (n < 1 || n > 45) return 1;
   const effects::BlurDivider divide(static_cast<uint32_t>(n * n));
   std::vector<uint16_t> sums, windows, out;  // column sums of red, green, blue; window sums; one row's averages
   int32_t windowTop = 0;
-  return effects::RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const effects::EffectRows& rows, int32_t j) {
+  return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
     const int32_t w = rows.area.w, h = rows.area.h;
     // A window larger than the rectangle would reach outside it and perhaps outside the surface.
     if (n > w || n > h) return;
@@ -145,17 +143,17 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
       windows.resize(3 * width);
       out.resize(width);
       red = sums.data();
-      for (int32_t t = 0; t < n; ++t) AddRowToColumns(rows.SourceRow(t), w, red, red + w, red + 2 * w, false, f);
+      for (int32_t t = 0; t < n; ++t) AddRowToColumns<f>(rows.SourceRow(t), w, red, red + w, red + 2 * w, false);
     } else {
       red = sums.data();
       // The window's first row follows the pixel until the window meets the bottom.
       if (const int32_t top = std::min(j, h - n); top != windowTop) {
-        AddRowToColumns(rows.SourceRow(top + n - 1), w, red, red + w, red + 2 * w, false, f);
-        AddRowToColumns(rows.SourceRow(windowTop), w, red, red + w, red + 2 * w, true, f);
+        AddRowToColumns<f>(rows.SourceRow(top + n - 1), w, red, red + w, red + 2 * w, false);
+        AddRowToColumns<f>(rows.SourceRow(windowTop), w, red, red + w, red + 2 * w, true);
         windowTop = top;
       }
     }
-    BlurWindows(red, red + w, red + 2 * w, w, n, divide, windows.data(), out.data(), f);
+    BlurWindows<f>(red, red + w, red + 2 * w, w, n, divide, windows.data(), out.data());
     // Past w - n the window stays at the right edge.
     std::fill(out.begin() + (w - n) + 1, out.end(), out[static_cast<size_t>(w - n)]);
     const uint16_t* o = out.data();
@@ -165,11 +163,9 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
 
 int32_t GlowRays(int32_t x, int32_t y, int32_t shiftRed, int32_t shiftGreen, int32_t shiftBlue, int32_t directions,
                  int32_t drawSource, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  if (!effects::SixteenBitScreen()) return 1;
-  const Format16 f = effects::CurrentFormat16();
   const int32_t shifts[3] = {shiftRed & 31, shiftGreen & 31, shiftBlue & 31};
   if (NoisePosition < 0 || NoisePosition >= NoiseTableSize) NoisePosition = 0;
-  return effects::RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const effects::EffectRows& rows, int32_t j) {
+  return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
     // The rays stop at ClipRect, and at the back buffer's own edges where ClipRect reaches beyond them.
     const int32_t left = std::max<int32_t>(ClipRect.left, 0), right = std::min<int32_t>(ClipRect.right, rows.dest.width);
     const int32_t top = std::max<int32_t>(ClipRect.top, 0), bottom = std::min<int32_t>(ClipRect.bottom, rows.dest.height);
