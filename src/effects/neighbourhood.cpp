@@ -60,42 +60,64 @@ OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __
   out[w - 1] = at(w - 1, true, false);
 }
 
-// The box blur's column sums of 5-bit components over the window's rows: add
-// one source row (sign +1) or take one away (sign -1).
+// The box blur's column sums of 5-bit components over the window's rows:
+// the row `entering` added and, when the window moves down, `leaving` taken away.
 template <Format16 f>
-OM_EFFECT_CLONES void AddRowToColumns(const uint16_t* __restrict s, int32_t w, uint16_t* __restrict red,
-                                      uint16_t* __restrict green, uint16_t* __restrict blue, bool takeAway) {
+OM_EFFECT_CLONES void SlideColumns(const uint16_t* __restrict entering, const uint16_t* __restrict leaving, int32_t w,
+                                   uint16_t* __restrict red, uint16_t* __restrict green, uint16_t* __restrict blue) {
+  if (!leaving) {
+    for (int32_t i = 0; i < w; ++i) {
+      const Split5 c = effects::SplitPixel(entering[i], f);
+      red[i] = static_cast<uint16_t>(red[i] + c.red);
+      green[i] = static_cast<uint16_t>(green[i] + c.green);
+      blue[i] = static_cast<uint16_t>(blue[i] + c.blue);
+    }
+    return;
+  }
   for (int32_t i = 0; i < w; ++i) {
-    const Split5 c = effects::SplitPixel(s[i], f);
-    red[i] = static_cast<uint16_t>(takeAway ? red[i] - c.red : red[i] + c.red);
-    green[i] = static_cast<uint16_t>(takeAway ? green[i] - c.green : green[i] + c.green);
-    blue[i] = static_cast<uint16_t>(takeAway ? blue[i] - c.blue : blue[i] + c.blue);
+    const Split5 c = effects::SplitPixel(entering[i], f), o = effects::SplitPixel(leaving[i], f);
+    red[i] = static_cast<uint16_t>(red[i] + c.red - o.red);
+    green[i] = static_cast<uint16_t>(green[i] + c.green - o.green);
+    blue[i] = static_cast<uint16_t>(blue[i] + c.blue - o.blue);
   }
 }
 
 // The n × n averages of one row's windows, windows starting at columns
-// 0 .. w - n: the n column sums of each window added up (one pass per window
-// column, so the loop runs along the row), then divided and packed.
-template <Format16 f>
+// 0 .. w - n. Small windows (N = n) add their columns in registers; others
+// (N = 0) add one window column at a time over the row into `sums`, so the
+// loop still runs along the row.
+template <Format16 f, int32_t N>
 OM_EFFECT_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t* __restrict green,
                                   const uint16_t* __restrict blue, int32_t w, int32_t n, effects::BlurDivider divide,
                                   uint16_t* __restrict sums, uint16_t* __restrict out) {
   const int32_t windows = w - n + 1;
-  uint16_t* __restrict r = sums;
-  uint16_t* __restrict g = sums + windows;
-  uint16_t* __restrict b = sums + 2 * windows;
-  for (int32_t i = 0; i < windows; ++i) {
-    r[i] = red[i];
-    g[i] = green[i];
-    b[i] = blue[i];
-  }
-  for (int32_t t = 1; t < n; ++t)
+  if constexpr (N > 0) {
     for (int32_t i = 0; i < windows; ++i) {
-      r[i] = static_cast<uint16_t>(r[i] + red[i + t]);
-      g[i] = static_cast<uint16_t>(g[i] + green[i + t]);
-      b[i] = static_cast<uint16_t>(b[i] + blue[i + t]);
+      uint16_t r = 0, g = 0, b = 0;
+      for (int32_t t = 0; t < N; ++t) {
+        r = static_cast<uint16_t>(r + red[i + t]);
+        g = static_cast<uint16_t>(g + green[i + t]);
+        b = static_cast<uint16_t>(b + blue[i + t]);
+      }
+      out[i] = effects::Pack5(divide(r), divide(g), divide(b), f);
     }
-  for (int32_t i = 0; i < windows; ++i) out[i] = effects::Pack5(divide(r[i]), divide(g[i]), divide(b[i]), f);
+  } else {
+    uint16_t* __restrict r = sums;
+    uint16_t* __restrict g = sums + windows;
+    uint16_t* __restrict b = sums + 2 * windows;
+    for (int32_t i = 0; i < windows; ++i) {
+      r[i] = red[i];
+      g[i] = green[i];
+      b[i] = blue[i];
+    }
+    for (int32_t t = 1; t < n; ++t)
+      for (int32_t i = 0; i < windows; ++i) {
+        r[i] = static_cast<uint16_t>(r[i] + red[i + t]);
+        g[i] = static_cast<uint16_t>(g[i] + green[i + t]);
+        b[i] = static_cast<uint16_t>(b[i] + blue[i + t]);
+      }
+    for (int32_t i = 0; i < windows; ++i) out[i] = effects::Pack5(divide(r[i]), divide(g[i]), divide(b[i]), f);
+  }
 }
 
 // A ray's light added at one back-buffer pixel, each 5-bit channel saturating at 31.
@@ -143,17 +165,21 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
       windows.resize(3 * width);
       out.resize(width);
       red = sums.data();
-      for (int32_t t = 0; t < n; ++t) AddRowToColumns<f>(rows.SourceRow(t), w, red, red + w, red + 2 * w, false);
+      for (int32_t t = 0; t < n; ++t) SlideColumns<f>(rows.SourceRow(t), nullptr, w, red, red + w, red + 2 * w);
     } else {
       red = sums.data();
       // The window's first row follows the pixel until the window meets the bottom.
       if (const int32_t top = std::min(j, h - n); top != windowTop) {
-        AddRowToColumns<f>(rows.SourceRow(top + n - 1), w, red, red + w, red + 2 * w, false);
-        AddRowToColumns<f>(rows.SourceRow(windowTop), w, red, red + w, red + 2 * w, true);
+        SlideColumns<f>(rows.SourceRow(top + n - 1), rows.SourceRow(windowTop), w, red, red + w, red + 2 * w);
         windowTop = top;
       }
     }
-    BlurWindows<f>(red, red + w, red + 2 * w, w, n, divide, windows.data(), out.data());
+    if (n == 2)
+      BlurWindows<f, 2>(red, red + w, red + 2 * w, w, n, divide, windows.data(), out.data());
+    else if (n == 3)
+      BlurWindows<f, 3>(red, red + w, red + 2 * w, w, n, divide, windows.data(), out.data());
+    else
+      BlurWindows<f, 0>(red, red + w, red + 2 * w, w, n, divide, windows.data(), out.data());
     // Past w - n the window stays at the right edge.
     std::fill(out.begin() + (w - n) + 1, out.end(), out[static_cast<size_t>(w - n)]);
     const uint16_t* o = out.data();

@@ -148,6 +148,38 @@ TEST_F(Blur, WindowSizesOutsideTheRectangleOrTheSumsDrawNothing) {
   EXPECT_EQ(BackPixel(44, 44), Even(31, 31, 31));
 }
 
+TEST_F(Blur, EveryWindowSizeAveragesItsWholeWindow) {
+  // A larger picture, 40 % transparent, against the sums taken window by window.
+  constexpr int32_t W = 23, H = 17;
+  std::vector<uint16_t> px(W * H);
+  uint32_t state = 99;
+  for (uint16_t& p : px) {
+    state = state * 1664525u + 1013904223u;
+    p = (state >> 8) % 10 < 4 ? 0 : static_cast<uint16_t>(state >> 16 | 1);
+  }
+  const int32_t n = Object(W, H, px);
+  for (int32_t size : {2, 3, 4, 7, 17}) {
+    Back(Fill);
+    ASSERT_EQ(omDraw::BoxBlur(30, 40, size, n, 0, 0, W, H), 1);
+    const std::vector<uint16_t> got = BackRect(30, 40, W, H);
+    for (int32_t j = 0; j < H; ++j)
+      for (int32_t i = 0; i < W; ++i) {
+        const int32_t c0 = std::min(i, W - size), r0 = std::min(j, H - size);
+        uint32_t r = 0, g = 0, b = 0;
+        for (int32_t y = r0; y < r0 + size; ++y)
+          for (int32_t x = c0; x < c0 + size; ++x) {
+            const PixelSplit c = PixelSplitTable[px[y * W + x]];
+            r += c.red;
+            g += c.green;
+            b += c.blue;
+          }
+        const uint32_t area = static_cast<uint32_t>(size * size);
+        const uint16_t expected = px[j * W + i] == 0 ? Fill : Even(r / area, g / area, b / area);
+        ASSERT_EQ(got[j * W + i], expected) << size << ' ' << i << ' ' << j;
+      }
+  }
+}
+
 class Glow : public effecttest::EffectTest {
  protected:
   void SetUp() override {
