@@ -14,27 +14,33 @@ namespace {
 using effects::Format16;
 using effects::Split5;
 
-// One pixel of the edge smoothing. `left` and so on: whether that neighbour is
-// inside the rectangle and transparent in the source; dl and so on: the
-// background there (only looked at when its flag is set).
-[[gnu::always_inline]] inline uint16_t SmoothPixel(uint16_t own, bool left, uint16_t dl, bool right, uint16_t dr,
-                                                   bool up, uint16_t du, bool down, uint16_t dd, const Format16& f) {
+// One pixel of the edge smoothing. `left` and so on: all ones when that
+// neighbour is inside the rectangle and transparent in the source, else 0
+// (masks, not bools, so the loop stays in 16-bit lanes); dl and so on: the
+// background there.
+[[gnu::always_inline]] inline uint16_t SmoothPixel(uint16_t own, uint16_t left, uint16_t dl, uint16_t right, uint16_t dr,
+                                                   uint16_t up, uint16_t du, uint16_t down, uint16_t dd,
+                                                   const Format16& f) {
   const Split5 c = effects::SplitPixel(own, f);
-  uint16_t r = c.red, g = c.green, b = c.blue;
-  auto add = [&](bool use, uint16_t d) {
+  uint16_t r = c.red, g = c.green, b = c.blue, count = 1;
+  auto add = [&](uint16_t use, uint16_t d) {
     const Split5 n = effects::SplitPixel(d, f);
-    r = static_cast<uint16_t>(r + (use ? n.red : 0));
-    g = static_cast<uint16_t>(g + (use ? n.green : 0));
-    b = static_cast<uint16_t>(b + (use ? n.blue : 0));
+    r = static_cast<uint16_t>(r + (n.red & use));
+    g = static_cast<uint16_t>(g + (n.green & use));
+    b = static_cast<uint16_t>(b + (n.blue & use));
+    count = static_cast<uint16_t>(count + (use & 1));
   };
   add(left, dl);
   add(right, dr);
   add(up, du);
   add(down, dd);
-  const auto count = static_cast<uint16_t>(1 + left + right + up + down);
   const uint16_t mixed = effects::Pack5(effects::DivideSmall(r, count), effects::DivideSmall(g, count),
                                         effects::DivideSmall(b, count), f);
   return count < 2 ? own : mixed;
+}
+
+[[gnu::always_inline]] inline uint16_t ShowsThrough(uint16_t source, uint16_t inside) {
+  return static_cast<uint16_t>((source == 0 ? 0xFFFF : 0) & inside);
 }
 
 // The smoothed values of one row into `out`. Rows above and below that lie
@@ -44,10 +50,11 @@ OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __
                                 const uint16_t* __restrict su, const uint16_t* __restrict du,
                                 const uint16_t* __restrict sd, const uint16_t* __restrict dd, bool hasUp,
                                 bool hasDown, int32_t w, uint16_t* __restrict out) {
+  const uint16_t upInside = hasUp ? 0xFFFF : 0, downInside = hasDown ? 0xFFFF : 0;
   auto at = [&](int32_t i, bool hasLeft, bool hasRight) {
     const int32_t l = hasLeft ? i - 1 : i, r = hasRight ? i + 1 : i;
-    return SmoothPixel(s[i], hasLeft && s[l] == 0, d[l], hasRight && s[r] == 0, d[r], hasUp && su[i] == 0, du[i],
-                       hasDown && sd[i] == 0, dd[i], f);
+    return SmoothPixel(s[i], ShowsThrough(s[l], hasLeft ? 0xFFFF : 0), d[l], ShowsThrough(s[r], hasRight ? 0xFFFF : 0),
+                       d[r], ShowsThrough(su[i], upInside), du[i], ShowsThrough(sd[i], downInside), dd[i], f);
   };
   if (w == 1) {
     out[0] = at(0, false, false);
@@ -55,8 +62,8 @@ OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __
   }
   out[0] = at(0, false, true);
   for (int32_t i = 1; i < w - 1; ++i)
-    out[i] = SmoothPixel(s[i], s[i - 1] == 0, d[i - 1], s[i + 1] == 0, d[i + 1], hasUp && su[i] == 0, du[i],
-                         hasDown && sd[i] == 0, dd[i], f);
+    out[i] = SmoothPixel(s[i], ShowsThrough(s[i - 1], 0xFFFF), d[i - 1], ShowsThrough(s[i + 1], 0xFFFF), d[i + 1],
+                         ShowsThrough(su[i], upInside), du[i], ShowsThrough(sd[i], downInside), dd[i], f);
   out[w - 1] = at(w - 1, true, false);
 }
 
