@@ -6,7 +6,7 @@
 #include <iterator>
 #include <map>
 
-#include "platform/core/midi_file.h"
+#include "platform/winmm/midi_file.h"
 #include "sound/sound_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/core/audio.h"
+#include "platform/audio/audio.h"
 #include "plat/paths.h"
 #include "plat/test.h"
 #include "sound/sound_support.h"

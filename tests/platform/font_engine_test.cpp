@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plat/text.h"
-#include "platform/core/font_engine.h"
+#include "platform/font/engine.h"
 #include "win/gdi_text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "plat/text.h"
-#include "platform/core/font_engine.h"
+#include "platform/font/engine.h"
 
 namespace {
 

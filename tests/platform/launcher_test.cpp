@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/script.h"
+#include "launcher/script.h"
 #include "plat/options.h"
 #include "win/user.h"
 

@@ -3,8 +3,8 @@
 // deterministically with the virtual clock (1/60 s per headless frame).
 #include <algorithm>
 
-#include "core/audio.h"
-#include "core/clock.h"
+#include "audio/audio.h"
+#include "winmm/clock.h"
 
 namespace plat::audio {
 namespace {

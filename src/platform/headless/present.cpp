@@ -1,7 +1,7 @@
 // The headless present: keeps the last picture for the tests to look at.
 #include <cstring>
 
-#include "core/present.h"
+#include "ddraw/present.h"
 #include "plat/display_test.h"
 
 namespace plat::present {

@@ -1,7 +1,7 @@
 // The headless window system: no host window, a fixed virtual desktop, and
 // the events a window manager would send on its own (focus on show).
-#include "core/events.h"
-#include "core/video_driver.h"
+#include "user/events.h"
+#include "user/video_driver.h"
 
 namespace plat {
 namespace {

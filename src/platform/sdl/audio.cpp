@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/audio.h"
+#include "audio/audio.h"
 
 namespace plat::audio {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/ddraw_internal.h"
-#include "core/present.h"
+#include "ddraw/internal.h"
+#include "ddraw/present.h"
 #include "sdl/sdl_window.h"
 
 namespace plat::present {

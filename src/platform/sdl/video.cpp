@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/events.h"
-#include "core/video_driver.h"
+#include "user/events.h"
+#include "user/video_driver.h"
 #include "plat/options.h"
 #include "sdl/sdl_window.h"
 #include "win/user.h"
@@ -201,7 +201,7 @@ class SdlVideo final : public VideoDriver {
     data.numbuttons = buttons == BoxButtons::Ok ? 1 : 2;
     data.buttons = buttons == BoxButtons::Ok ? ok : yesNo;
     int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) return 0;  // no dialog here: the core answers
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) return 0;  // no dialog here: the portable box answers
     // Closing the box without a button counts as the escape button.
     if (chosen < 0) chosen = buttons == BoxButtons::Ok ? win::IDOK : win::IDNO;
     return chosen;

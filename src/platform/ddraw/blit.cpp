@@ -1,0 +1,106 @@
+#include "ddraw/blit.h"
+
+#include <cstring>
+
+namespace plat::blit {
+namespace {
+
+// Below this many pixels a row does not fill a wide vector register several
+// times over, and the wide loop's head and tail would cost more than they save.
+constexpr int32_t WideRowPixels = 64;
+
+template <typename P>
+inline void KeyRow(P* __restrict d, const P* __restrict s, int32_t n, P key) {
+  for (int32_t i = 0; i < n; ++i) d[i] = (s[i] != key) ? s[i] : d[i];
+}
+
+template <typename P>
+inline void FillRow(P* __restrict d, int32_t n, P v) {
+  for (int32_t i = 0; i < n; ++i) d[i] = v;
+}
+
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void KeyRowsWide16(const Rows& r, uint16_t key) {
+  for (int32_t y = 0; y < r.height; ++y)
+    KeyRow(reinterpret_cast<uint16_t*>(r.dest + y * r.destPitch),
+           reinterpret_cast<const uint16_t*>(r.source + y * r.sourcePitch), r.width, key);
+}
+
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void KeyRowsWide32(const Rows& r, uint32_t key) {
+  for (int32_t y = 0; y < r.height; ++y)
+    KeyRow(reinterpret_cast<uint32_t*>(r.dest + y * r.destPitch),
+           reinterpret_cast<const uint32_t*>(r.source + y * r.sourcePitch), r.width, key);
+}
+
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void FillRowsWide16(const Rows& r, uint16_t v) {
+  for (int32_t y = 0; y < r.height; ++y) FillRow(reinterpret_cast<uint16_t*>(r.dest + y * r.destPitch), r.width, v);
+}
+
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void FillRowsWide32(const Rows& r, uint32_t v) {
+  for (int32_t y = 0; y < r.height; ++y) FillRow(reinterpret_cast<uint32_t*>(r.dest + y * r.destPitch), r.width, v);
+}
+
+template <typename P>
+void KeyRowsShort(const Rows& r, P key) {
+  for (int32_t y = 0; y < r.height; ++y)
+    KeyRow(reinterpret_cast<P*>(r.dest + y * r.destPitch), reinterpret_cast<const P*>(r.source + y * r.sourcePitch),
+           r.width, key);
+}
+
+template <typename P>
+void FillRowsShort(const Rows& r, P v) {
+  for (int32_t y = 0; y < r.height; ++y) FillRow(reinterpret_cast<P*>(r.dest + y * r.destPitch), r.width, v);
+}
+
+}  // namespace
+
+void Copy(const Rows& r) {
+  if (r.width <= 0 || r.height <= 0) return;
+  const size_t bytes = static_cast<size_t>(r.width) * static_cast<size_t>(r.bytesPerPixel);
+  if (r.destPitch == r.sourcePitch && static_cast<int64_t>(bytes) == r.destPitch) {
+    std::memmove(r.dest, r.source, bytes * static_cast<size_t>(r.height));
+    return;
+  }
+  // Overlapping copies within one surface go bottom-up when the destination is below.
+  if (r.dest > r.source) {
+    for (int32_t y = r.height - 1; y >= 0; --y) std::memmove(r.dest + y * r.destPitch, r.source + y * r.sourcePitch, bytes);
+  } else {
+    for (int32_t y = 0; y < r.height; ++y) std::memmove(r.dest + y * r.destPitch, r.source + y * r.sourcePitch, bytes);
+  }
+}
+
+void CopyKeyed(const Rows& r, uint32_t key) {
+  if (r.width <= 0 || r.height <= 0) return;
+  const bool wide = r.width >= WideRowPixels;
+  if (r.bytesPerPixel == 4) {
+    if (wide) KeyRowsWide32(r, key);
+    else KeyRowsShort<uint32_t>(r, key);
+  } else {
+    if (wide) KeyRowsWide16(r, static_cast<uint16_t>(key));
+    else KeyRowsShort<uint16_t>(r, static_cast<uint16_t>(key));
+  }
+}
+
+void Fill(const Rows& r, uint32_t value) {
+  if (r.width <= 0 || r.height <= 0) return;
+  const size_t bytes = static_cast<size_t>(r.width) * static_cast<size_t>(r.bytesPerPixel);
+  const bool bytewise = r.bytesPerPixel == 2 ? (value & 0xFF) == ((value >> 8) & 0xFF)
+                                             : value == 0 || value == 0xFFFFFFFFu;
+  if (bytewise) {
+    if (static_cast<int64_t>(bytes) == r.destPitch) {
+      std::memset(r.dest, static_cast<int>(value & 0xFF), bytes * static_cast<size_t>(r.height));
+    } else {
+      for (int32_t y = 0; y < r.height; ++y) std::memset(r.dest + y * r.destPitch, static_cast<int>(value & 0xFF), bytes);
+    }
+    return;
+  }
+  const bool wide = r.width >= WideRowPixels;
+  if (r.bytesPerPixel == 4) {
+    if (wide) FillRowsWide32(r, value);
+    else FillRowsShort<uint32_t>(r, value);
+  } else {
+    if (wide) FillRowsWide16(r, static_cast<uint16_t>(value));
+    else FillRowsShort<uint16_t>(r, static_cast<uint16_t>(value));
+  }
+}
+
+}  // namespace plat::blit

@@ -1,0 +1,186 @@
+#include "launcher/script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "user/events.h"
+#include "win/user.h"
+
+namespace plat::script {
+namespace {
+
+struct Delivery {
+  std::vector<Event> events;
+  size_t next = 0;
+};
+Delivery State;
+
+bool ParseNumber(const std::string& word, int64_t low, int64_t high, int64_t& value) {
+  if (word.empty()) return false;
+  size_t used = 0;
+  try {
+    value = std::stoll(word, &used, 10);
+  } catch (...) {
+    return false;
+  }
+  return used == word.size() && value >= low && value <= high;
+}
+
+bool ParseButton(const std::string& word, int32_t& button) {
+  if (word == "left") button = 0;
+  else if (word == "right") button = 1;
+  else return false;
+  return true;
+}
+
+// One line; on failure `why` says what is wrong.
+bool ParseLine(std::istringstream& words, Event& event, std::string& why) {
+  std::string frame, device, action, extra;
+  words >> frame;
+  int64_t n = 0;
+  if (!ParseNumber(frame, 1, 0xFFFFFFFF, n)) {
+    why = "expected a frame number (1 or more), found \"" + frame + "\"";
+    return false;
+  }
+  event.frame = static_cast<uint32_t>(n);
+  words >> device;
+  if (device == "close") {
+    event.kind = Kind::Close;
+  } else if (device == "key") {
+    std::string name;
+    words >> action >> name;
+    if (action == "down") event.kind = Kind::KeyDown;
+    else if (action == "up") event.kind = Kind::KeyUp;
+    else {
+      why = "expected \"key down NAME\" or \"key up NAME\"";
+      return false;
+    }
+    event.key = KeyFromName(name);
+    if (event.key == 0) {
+      why = name.empty() ? "missing key name" : "unknown key name \"" + name + "\"";
+      return false;
+    }
+  } else if (device == "mouse") {
+    words >> action;
+    if (action == "move") {
+      std::string x, y;
+      words >> x >> y;
+      int64_t vx = 0, vy = 0;
+      if (!ParseNumber(x, -32768, 32767, vx) || !ParseNumber(y, -32768, 32767, vy)) {
+        why = "expected \"mouse move X Y\" with whole-number client coordinates";
+        return false;
+      }
+      event.kind = Kind::MouseMove;
+      event.x = static_cast<int32_t>(vx);
+      event.y = static_cast<int32_t>(vy);
+    } else if (action == "down" || action == "up" || action == "dblclick") {
+      std::string button;
+      words >> button;
+      if (!ParseButton(button, event.button)) {
+        why = "expected the button \"left\" or \"right\"";
+        return false;
+      }
+      event.kind = action == "down" ? Kind::MouseDown : action == "up" ? Kind::MouseUp : Kind::MouseDoubleClick;
+    } else {
+      why = "expected \"mouse move\", \"mouse down\", \"mouse up\" or \"mouse dblclick\"";
+      return false;
+    }
+  } else {
+    why = device.empty() ? "missing event after the frame number"
+                         : "unknown event \"" + device + "\" (expected key, mouse or close)";
+    return false;
+  }
+  if (words >> extra) {
+    why = "unexpected \"" + extra + "\" at the end of the line";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t KeyFromName(const std::string& name) {
+  struct Named {
+    const char* name;
+    uint32_t vk;
+  };
+  static constexpr Named Table[] = {
+      {"LEFT", win::VK_LEFT},     {"RIGHT", win::VK_RIGHT},     {"UP", win::VK_UP},
+      {"DOWN", win::VK_DOWN},     {"ESCAPE", win::VK_ESCAPE},   {"RETURN", win::VK_RETURN},
+      {"SPACE", win::VK_SPACE},   {"TAB", win::VK_TAB},         {"BACK", win::VK_BACK},
+      {"SHIFT", win::VK_SHIFT},   {"CONTROL", win::VK_CONTROL}, {"ALT", win::VK_MENU},
+      {"INSERT", win::VK_INSERT}, {"DELETE", win::VK_DELETE},   {"HOME", win::VK_HOME},
+      {"END", win::VK_END},       {"PRIOR", win::VK_PRIOR},     {"NEXT", win::VK_NEXT},
+  };
+  for (const auto& entry : Table)
+    if (name == entry.name) return entry.vk;
+  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+    return static_cast<uint32_t>(name[0]);
+  int64_t n = 0;
+  if (name.size() >= 2 && name[0] == 'F' && ParseNumber(name.substr(1), 1, 12, n))
+    return win::VK_F1 + static_cast<uint32_t>(n - 1);
+  if (name.size() == 7 && name.starts_with("NUMPAD") && name[6] >= '0' && name[6] <= '9')
+    return win::VK_NUMPAD0 + static_cast<uint32_t>(name[6] - '0');
+  return 0;
+}
+
+bool Parse(const std::string& text, const std::string& fileName, std::vector<Event>& events, std::string& error) {
+  events.clear();
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    std::istringstream words(line);
+    Event event;
+    std::string why;
+    if (!ParseLine(words, event, why)) {
+      error = fileName + ":" + std::to_string(number) + ": " + why;
+      return false;
+    }
+    events.push_back(event);
+  }
+  // File order within a frame; frames in rising order.
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  return true;
+}
+
+bool Load(const std::string& path, std::vector<Event>& events, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": cannot open the script";
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  return Parse(text.str(), path, events, error);
+}
+
+void Use(std::vector<Event> events) { State = Delivery{std::move(events), 0}; }
+
+bool DeliverFor(uint32_t frame) {
+  bool any = false;
+  // Events for frames already past (a script that names frame 1 in a program
+  // that was idle) are delivered at the first chance.
+  while (State.next < State.events.size() && State.events[State.next].frame <= frame) {
+    const Event& e = State.events[State.next++];
+    any = true;
+    switch (e.kind) {
+      case Kind::KeyDown: events::Key(e.key, true, false); break;
+      case Kind::KeyUp: events::Key(e.key, false, false); break;
+      case Kind::MouseMove: events::MouseMove(e.x, e.y); break;
+      case Kind::MouseDown: events::MouseButton(e.button, true, false); break;
+      case Kind::MouseUp: events::MouseButton(e.button, false, false); break;
+      case Kind::MouseDoubleClick:
+        events::MouseButton(e.button, true, true);
+        events::MouseButton(e.button, false, false);
+        break;
+      case Kind::Close: events::CloseRequest(); break;
+    }
+  }
+  return any;
+}
+
+}  // namespace plat::script

@@ -1,0 +1,101 @@
+#include "plat/platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "audio/audio.h"
+#include "winmm/clock.h"
+#include "ddraw/internal.h"
+#include "ddraw/present.h"
+#include "layer/internal.h"
+#include "launcher/script.h"
+#include "user/video_driver.h"
+#include "user/window_system.h"
+
+namespace plat {
+
+
+
+namespace {
+
+struct Layer {
+  bool started = false;
+  Backend backend = Backend::Headless;
+  std::unique_ptr<VideoDriver> video;
+};
+Layer State;
+
+bool DisplayWanted() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && *driver) return true;  // the user chose a driver: let SDL try it
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+void ResetCore() {
+  windows::Reset();
+  queue::Reset();
+  frames::Reset();
+  keyboard::Reset();
+  mouse::Reset();
+  boxes::Reset();
+  beep::Reset();
+  ime::Reset();
+  script::Use({});
+  audio::Reset();
+}
+
+}  // namespace
+
+VideoDriver& Video() {
+  if (!State.video) State.video = MakeHeadlessVideo();
+  return *State.video;
+}
+
+void SetVideoDriver(std::unique_ptr<VideoDriver> driver) { State.video = std::move(driver); }
+
+bool Start(const Options& options, std::string& error) {
+  std::vector<script::Event> events;
+  if (!options.scriptFile.empty() && !script::Load(options.scriptFile, events, error)) return false;
+  if (State.started) Stop();
+  SetCurrentOptions(options);
+  ResetCore();
+
+  std::unique_ptr<VideoDriver> video;
+  if (!options.headless) {
+    std::string why;
+    if (!DisplayWanted()) {
+      std::fprintf(stderr, "note: no display found (DISPLAY is not set); running headless\n");
+    } else if (!(video = MakeSdlVideo(why))) {
+      std::fprintf(stderr, "note: cannot open a window (%s); running headless\n", why.c_str());
+    }
+  }
+  State.backend = video ? Backend::Sdl : Backend::Headless;
+  if (!video) video = MakeHeadlessVideo();
+  State.video = std::move(video);
+  clock::UseVirtual(State.backend == Backend::Headless);
+  frames::SetLimit(options.frames);
+  script::Use(std::move(events));
+  State.started = true;
+  return true;
+}
+
+void Stop() {
+  ResetCore();
+  handles::Reset();
+  joystick::Reset();
+  display::Reset();
+  present::Reset();
+  gdi::ResetObjects();
+  State.video.reset();
+  State.started = false;
+}
+
+Backend ActiveBackend() { return State.backend; }
+bool WindowFailed() { return windows::HostWindowFailed(); }
+bool IsStarted() { return State.started; }
+
+}  // namespace plat

@@ -1,0 +1,115 @@
+#include "winmm/clock.h"
+
+#include <time.h>
+
+#include "win/kernel.h"
+#include "win/mm.h"
+
+namespace plat::clock {
+namespace {
+
+// Virtual time in microseconds; 1/60 s boundaries are at k * 50000 / 3 us.
+struct VirtualClock {
+  bool on = false;
+  bool autoStep = true;
+  uint64_t micros = 0;
+  bool waitedThisFrame = false;
+  uint32_t idleReads = 0;  // reads without any other advance: a busy wait
+};
+VirtualClock Virtual;
+
+// Reads after which a busy-waiting program sees time pass by itself.
+constexpr uint32_t BusyReadThreshold = 1000;
+
+uint64_t NextBoundary(uint64_t micros) {
+  const uint64_t k = micros * 3 / 50000 + 1;
+  return (k * 50000 + 2) / 3;  // rounded up to a whole microsecond
+}
+
+void MoveTo(uint64_t micros) {
+  Virtual.micros = micros;
+  Virtual.idleReads = 0;
+}
+
+uint32_t HostMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+}
+
+}  // namespace
+
+void UseVirtual(bool on, uint32_t startMs) {
+  Virtual = VirtualClock{};
+  Virtual.on = on;
+  Virtual.micros = static_cast<uint64_t>(startMs) * 1000u;
+}
+
+bool IsVirtual() { return Virtual.on; }
+
+uint32_t NowMs() {
+  if (!Virtual.on) return HostMs();
+  if (++Virtual.idleReads > BusyReadThreshold) Virtual.micros += 1000;
+  return static_cast<uint32_t>(Virtual.micros / 1000u);
+}
+
+uint64_t PeekMicros() {
+  if (Virtual.on) return Virtual.micros;
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+void Set(uint32_t ms) {
+  MoveTo(static_cast<uint64_t>(ms) * 1000u);
+}
+
+void Advance(uint32_t ms) { MoveTo(Virtual.micros + static_cast<uint64_t>(ms) * 1000u); }
+
+void SetAutoStep(bool on) { Virtual.autoStep = on; }
+
+void WaitVerticalBlank() {
+  if (!Virtual.on) return;
+  Virtual.waitedThisFrame = true;
+  if (Virtual.autoStep) MoveTo(NextBoundary(Virtual.micros));
+}
+
+void FrameBoundary() {
+  if (!Virtual.on) return;
+  if (!Virtual.waitedThisFrame && Virtual.autoStep) MoveTo(NextBoundary(Virtual.micros));
+  Virtual.waitedThisFrame = false;
+}
+
+}  // namespace plat::clock
+
+namespace win {
+
+DWORD timeGetTime() { return plat::clock::NowMs(); }
+
+void Sleep(DWORD milliseconds) {
+  if (plat::clock::IsVirtual()) {
+    plat::clock::Advance(milliseconds);
+    return;
+  }
+  timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+void GetLocalTime(SYSTEMTIME* out) {
+  if (!out) return;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  out->wYear = static_cast<WORD>(local.tm_year + 1900);
+  out->wMonth = static_cast<WORD>(local.tm_mon + 1);
+  out->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+  out->wDay = static_cast<WORD>(local.tm_mday);
+  out->wHour = static_cast<WORD>(local.tm_hour);
+  out->wMinute = static_cast<WORD>(local.tm_min);
+  out->wSecond = static_cast<WORD>(local.tm_sec);
+  out->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000L);
+}
+
+}  // namespace win
