@@ -171,7 +171,8 @@ int32_t FadeGradient(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen,
                              [rr, rg, rb](uint16_t s, uint16_t d) { return FadePixel(s, d, rr, rg, rb, f); });
     });
   }
-  std::vector<uint16_t> columns;
+  // 32-bit, so that the compiler knows they are not the 16-bit pixels being written.
+  std::vector<uint32_t> columns;
   return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
     if (j == 0) {
       const auto w = static_cast<uint32_t>(rows.area.w);
@@ -183,12 +184,13 @@ int32_t FadeGradient(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen,
         for (int32_t q = 0; q < 3; ++q) columns[q * w + c] = levels.r[q];
       }
     }
-    const uint16_t* r = columns.data();
-    const uint16_t* g = r + rows.area.w;
-    const uint16_t* b = g + rows.area.w;
+    const uint32_t* r = columns.data();
+    const uint32_t* g = r + rows.area.w;
+    const uint32_t* b = g + rows.area.w;
     effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
                            [r, g, b](uint16_t s, uint16_t d, uint32_t c) {
-                             return FadePixel(s, d, r[c], g[c], b[c], f);
+                             return FadePixel(s, d, static_cast<uint16_t>(r[c]), static_cast<uint16_t>(g[c]),
+                                              static_cast<uint16_t>(b[c]), f);
                            });
   });
 }

@@ -107,24 +107,38 @@ class EffectLocks {
   SurfaceLock source_;
 };
 
+// Pixels a row is walked in at a time: a fixed count, which even the cheapest
+// vectoriser (-O2) turns into vector code; the rest of the row goes one by one.
+constexpr uint32_t SelectBlock = 32;
+
+// n pixels of the select below (N of them when N is not 0), columns from col.
+template <uint32_t N, typename Rule>
+[[gnu::always_inline]] inline void SelectPixels(const uint16_t* __restrict s, uint16_t* __restrict d, uint32_t n,
+                                                uint32_t col, Rule& rule) {
+  for (uint32_t k = 0; k < (N != 0 ? N : n); ++k) {
+    const uint16_t p = s[k], q = d[k];
+    uint16_t r;
+    if constexpr (std::is_invocable_v<Rule&, uint16_t, uint16_t, uint32_t>)
+      r = static_cast<uint16_t>(rule(p, q, col + k));
+    else
+      r = static_cast<uint16_t>(rule(p, q));
+    // A mask rather than ?: so that a floating-point rule is not moved under a
+    // branch (it might trap there), which would keep the loop scalar.
+    const auto shows = static_cast<uint16_t>(-static_cast<int32_t>(p != 0));
+    d[k] = static_cast<uint16_t>((r & shows) | (q & ~shows));
+  }
+}
+
 // The one per-pixel select of every effect: d[i] = rule(s[i], d[i]) where
 // s[i] is not 0, d[i] unchanged where it is, without a branch. A rule that also
 // takes the column gets it as a third argument (for rules that vary along the row).
 template <typename Rule>
 [[gnu::always_inline]] inline void SelectRow(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w,
                                              Rule&& rule) {
-  for (uint32_t col = 0; col < static_cast<uint32_t>(w); ++col) {
-    const uint16_t p = s[col], q = d[col];
-    uint16_t r;
-    if constexpr (std::is_invocable_v<Rule&, uint16_t, uint16_t, uint32_t>)
-      r = static_cast<uint16_t>(rule(p, q, col));
-    else
-      r = static_cast<uint16_t>(rule(p, q));
-    // A mask rather than ?: so that a floating-point rule is not moved under a
-    // branch (it might trap there), which would keep the loop scalar.
-    const auto shows = static_cast<uint16_t>(-static_cast<int32_t>(p != 0));
-    d[col] = static_cast<uint16_t>((r & shows) | (q & ~shows));
-  }
+  const auto n = static_cast<uint32_t>(w > 0 ? w : 0);
+  uint32_t col = 0;
+  for (; col + SelectBlock <= n; col += SelectBlock) SelectPixels<SelectBlock>(s + col, d + col, SelectBlock, col, rule);
+  SelectPixels<0>(s + col, d + col, n - col, col, rule);
 }
 
 // SelectRow compiled for the machine's widest vectors (chosen once at load):
