@@ -98,6 +98,16 @@ struct BlurDivider {
   [[gnu::always_inline]] uint16_t operator()(uint16_t sum) const { return static_cast<uint16_t>((sum * m) >> 27); }
 };
 
+// The same for a small window known at compile time, in 16 bits (a high-half
+// multiply): m = ceil(2^16 / d) is exact while 31 × d × d < 2^16, n up to 6.
+template <int32_t N>
+[[gnu::always_inline]] inline uint16_t SmallBlurDivide(uint16_t sum) {
+  constexpr uint32_t d = static_cast<uint32_t>(N * N);
+  static_assert(N >= 1 && 31 * d * d < 65536);
+  constexpr uint32_t m = (65536 + d - 1) / d;
+  return static_cast<uint16_t>((sum * m) >> 16);
+}
+
 // The edge smoothing's sum / count for a count of 1..5 and sums up to 31 × count.
 [[gnu::always_inline]] inline uint16_t DivideSmall(uint16_t sum, uint16_t count) {
   const uint32_t m = count == 1 ? 65536u : count == 2 ? 32768u : count == 3 ? 21846u : count == 4 ? 16384u : 13108u;

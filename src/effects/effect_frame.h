@@ -129,6 +129,16 @@ template <uint32_t N, typename Rule>
   }
 }
 
+// body(i) for i = 0 .. n - 1, in blocks of SelectBlock: for the loops of
+// effects that fill rows of their own (sums, averages) before the select.
+template <typename Body>
+[[gnu::always_inline]] inline void InBlocks(int32_t n, Body&& body) {
+  int32_t i = 0;
+  for (; i + static_cast<int32_t>(SelectBlock) <= n; i += SelectBlock)
+    for (int32_t k = 0; k < static_cast<int32_t>(SelectBlock); ++k) body(i + k);
+  for (; i < n; ++i) body(i);
+}
+
 // The one per-pixel select of every effect: d[i] = rule(s[i], d[i]) where
 // s[i] is not 0, d[i] unchanged where it is, without a branch. A rule that also
 // takes the column gets it as a third argument (for rules that vary along the row).

@@ -1,6 +1,7 @@
 // Neighbourhood filters and glow: edge smoothing against the background, the
 // box blur, and light rays around every pixel with a little noise.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "effects/channel_math.h"
@@ -49,7 +50,7 @@ template <Format16 f>
 OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __restrict d,
                                 const uint16_t* __restrict su, const uint16_t* __restrict du,
                                 const uint16_t* __restrict sd, const uint16_t* __restrict dd, bool hasUp,
-                                bool hasDown, int32_t w, uint16_t* __restrict out) {
+                                bool hasDown, int32_t w, uint32_t* __restrict out) {
   const uint16_t upInside = hasUp ? 0xFFFF : 0, downInside = hasDown ? 0xFFFF : 0;
   auto at = [&](int32_t i, bool hasLeft, bool hasRight) {
     const int32_t l = hasLeft ? i - 1 : i, r = hasRight ? i + 1 : i;
@@ -73,20 +74,20 @@ template <Format16 f>
 OM_EFFECT_CLONES void SlideColumns(const uint16_t* __restrict entering, const uint16_t* __restrict leaving, int32_t w,
                                    uint16_t* __restrict red, uint16_t* __restrict green, uint16_t* __restrict blue) {
   if (!leaving) {
-    for (int32_t i = 0; i < w; ++i) {
+    effects::InBlocks(w, [&](int32_t i) {
       const Split5 c = effects::SplitPixel(entering[i], f);
       red[i] = static_cast<uint16_t>(red[i] + c.red);
       green[i] = static_cast<uint16_t>(green[i] + c.green);
       blue[i] = static_cast<uint16_t>(blue[i] + c.blue);
-    }
+    });
     return;
   }
-  for (int32_t i = 0; i < w; ++i) {
+  effects::InBlocks(w, [&](int32_t i) {
     const Split5 c = effects::SplitPixel(entering[i], f), o = effects::SplitPixel(leaving[i], f);
     red[i] = static_cast<uint16_t>(red[i] + c.red - o.red);
     green[i] = static_cast<uint16_t>(green[i] + c.green - o.green);
     blue[i] = static_cast<uint16_t>(blue[i] + c.blue - o.blue);
-  }
+  });
 }
 
 // The n × n averages of one row's windows, windows starting at columns
@@ -96,18 +97,19 @@ OM_EFFECT_CLONES void SlideColumns(const uint16_t* __restrict entering, const ui
 template <Format16 f, int32_t N>
 OM_EFFECT_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t* __restrict green,
                                   const uint16_t* __restrict blue, int32_t w, int32_t n, effects::BlurDivider divide,
-                                  uint16_t* __restrict sums, uint16_t* __restrict out) {
+                                  uint16_t* __restrict sums, uint32_t* __restrict out) {
   const int32_t windows = w - n + 1;
   if constexpr (N > 0) {
-    for (int32_t i = 0; i < windows; ++i) {
-      uint16_t r = 0, g = 0, b = 0;
-      for (int32_t t = 0; t < N; ++t) {
-        r = static_cast<uint16_t>(r + red[i + t]);
-        g = static_cast<uint16_t>(g + green[i + t]);
-        b = static_cast<uint16_t>(b + blue[i + t]);
-      }
-      out[i] = effects::Pack5(divide(r), divide(g), divide(b), f);
-    }
+    effects::InBlocks(windows, [&](int32_t i) {
+      // The N columns as one expression: no inner loop left for the vectoriser.
+      auto sum = [&]<int32_t... T>(const uint16_t* c, std::integer_sequence<int32_t, T...>) {
+        return static_cast<uint16_t>((c[i + T] + ...));
+      };
+      const auto columns = std::make_integer_sequence<int32_t, N>{};
+      out[i] = effects::Pack5(effects::SmallBlurDivide<N>(sum(red, columns)),
+                              effects::SmallBlurDivide<N>(sum(green, columns)),
+                              effects::SmallBlurDivide<N>(sum(blue, columns)), f);
+    });
   } else {
     uint16_t* __restrict r = sums;
     uint16_t* __restrict g = sums + windows;
@@ -118,12 +120,13 @@ OM_EFFECT_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t
       b[i] = blue[i];
     }
     for (int32_t t = 1; t < n; ++t)
-      for (int32_t i = 0; i < windows; ++i) {
+      effects::InBlocks(windows, [&](int32_t i) {
         r[i] = static_cast<uint16_t>(r[i] + red[i + t]);
         g[i] = static_cast<uint16_t>(g[i] + green[i + t]);
         b[i] = static_cast<uint16_t>(b[i] + blue[i + t]);
-      }
-    for (int32_t i = 0; i < windows; ++i) out[i] = effects::Pack5(divide(r[i]), divide(g[i]), divide(b[i]), f);
+      });
+    effects::InBlocks(windows,
+                      [&](int32_t i) { out[i] = effects::Pack5(divide(r[i]), divide(g[i]), divide(b[i]), f); });
   }
 }
 
@@ -140,7 +143,7 @@ inline void AddLight(uint16_t* p, const uint16_t light[3], const Format16& f) {
 namespace omDraw {
 
 int32_t SmoothEdges(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  std::vector<uint16_t> out;
+  std::vector<uint32_t> out;  // one row's results; 32-bit so that they are known not to be the pixels written
   return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
     const int32_t w = rows.area.w;
     if (w == 0) return;
@@ -150,8 +153,8 @@ int32_t SmoothEdges(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t s
     uint16_t* d = rows.DestRow(j);
     SmoothRow<f>(s, d, hasUp ? rows.SourceRow(j - 1) : s, hasUp ? rows.DestRow(j - 1) : d,
               hasDown ? rows.SourceRow(j + 1) : s, hasDown ? rows.DestRow(j + 1) : d, hasUp, hasDown, w, out.data());
-    const uint16_t* o = out.data();
-    effects::SelectRowWide(s, d, w, [o](uint16_t, uint16_t, uint32_t c) { return o[c]; });
+    const uint32_t* o = out.data();
+    effects::SelectRowWide(s, d, w, [o](uint16_t, uint16_t, uint32_t c) { return static_cast<uint16_t>(o[c]); });
   });
 }
 
@@ -159,7 +162,8 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
   // Windows of 46 or more would overflow the 16-bit sums.
   if (n < 1 || n > 45) return 1;
   const effects::BlurDivider divide(static_cast<uint32_t>(n * n));
-  std::vector<uint16_t> sums, windows, out;  // column sums of red, green, blue; window sums; one row's averages
+  std::vector<uint16_t> sums, windows;  // column sums of red, green, blue; window sums
+  std::vector<uint32_t> out;            // one row's averages, 32-bit as in SmoothEdges
   int32_t windowTop = 0;
   return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
     const int32_t w = rows.area.w, h = rows.area.h;
@@ -189,8 +193,9 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
       BlurWindows<f, 0>(red, red + w, red + 2 * w, w, n, divide, windows.data(), out.data());
     // Past w - n the window stays at the right edge.
     std::fill(out.begin() + (w - n) + 1, out.end(), out[static_cast<size_t>(w - n)]);
-    const uint16_t* o = out.data();
-    effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), w, [o](uint16_t, uint16_t, uint32_t c) { return o[c]; });
+    const uint32_t* o = out.data();
+    effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), w,
+                           [o](uint16_t, uint16_t, uint32_t c) { return static_cast<uint16_t>(o[c]); });
   });
 }
 

@@ -54,6 +54,21 @@ TEST(ChannelDivision, BlurDividerIsExactForEveryWindowAndSum) {
   }
 }
 
+template <int32_t N>
+void ExpectSmallBlurDivideExact() {
+  for (uint32_t sum = 0; sum <= 31u * N * N; ++sum)
+    ASSERT_EQ(effects::SmallBlurDivide<N>(static_cast<uint16_t>(sum)), sum / (N * N)) << N << ' ' << sum;
+}
+
+TEST(ChannelDivision, SixteenBitBlurDivisionIsExactForTheSmallWindows) {
+  ExpectSmallBlurDivideExact<1>();
+  ExpectSmallBlurDivideExact<2>();
+  ExpectSmallBlurDivideExact<3>();
+  ExpectSmallBlurDivideExact<4>();
+  ExpectSmallBlurDivideExact<5>();
+  ExpectSmallBlurDivideExact<6>();
+}
+
 TEST(ChannelDivision, SmallDivisionIsExactForEveryCount) {
   for (uint16_t count = 1; count <= 5; ++count)
     for (uint16_t sum = 0; sum <= 31 * count; ++sum) ASSERT_EQ(effects::DivideSmall(sum, count), sum / count);
