@@ -110,8 +110,11 @@ template <int32_t N>
 
 // The edge smoothing's sum / count for a count of 1..5 and sums up to 31 × count.
 [[gnu::always_inline]] inline uint16_t DivideSmall(uint16_t sum, uint16_t count) {
-  const uint32_t m = count == 1 ? 65536u : count == 2 ? 32768u : count == 3 ? 21846u : count == 4 ? 16384u : 13108u;
-  return static_cast<uint16_t>((sum * m) >> 16);
+  // m = ceil(2^16 / count) for counts 2..5, built from masks so that it stays in 16-bit lanes.
+  const auto m = static_cast<uint16_t>((count == 2 ? 32768 : 0) | (count == 3 ? 21846 : 0) |
+                                       (count == 4 ? 16384 : 0) | (count == 5 ? 13108 : 0));
+  const auto q = static_cast<uint16_t>((static_cast<uint32_t>(sum) * m) >> 16);
+  return count == 1 ? sum : q;
 }
 
 // The safe forms of the parameters: a factor outside 0.0..1.0 (NaN included)

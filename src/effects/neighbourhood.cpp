@@ -62,9 +62,11 @@ OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __
     return;
   }
   out[0] = at(0, false, true);
-  for (int32_t i = 1; i < w - 1; ++i)
+  effects::InBlocks(w - 2, [&](int32_t k) {
+    const int32_t i = k + 1;
     out[i] = SmoothPixel(s[i], ShowsThrough(s[i - 1], 0xFFFF), d[i - 1], ShowsThrough(s[i + 1], 0xFFFF), d[i + 1],
                          ShowsThrough(su[i], upInside), du[i], ShowsThrough(sd[i], downInside), dd[i], f);
+  });
   out[w - 1] = at(w - 1, true, false);
 }
 
