@@ -4,7 +4,9 @@
 // the tests compare them over every index of those tables. Scalar code may
 // read the tables; the vector loops use these.
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "effects/effect_frame.h"
 #include "om/display.h"
@@ -115,6 +117,39 @@ template <int32_t N>
                                        (count == 4 ? 16384 : 0) | (count == 5 ? 13108 : 0));
   const auto q = static_cast<uint16_t>((static_cast<uint32_t>(sum) * m) >> 16);
   return count == 1 ? sum : q;
+}
+
+// The float blends' weights of one channel: s × source + d × dest, the
+// products and their sum taken in double precision and truncated.
+struct MixWeight {
+  double source, dest;
+};
+[[gnu::always_inline]] inline uint16_t Mix(uint16_t s, uint16_t d, const MixWeight& w) {
+  return static_cast<uint16_t>(static_cast<int32_t>(s * w.source + d * w.dest));
+}
+
+// The same weights as whole numbers over 2^26, for when the floats are exactly
+// that (every float from 0.125 to 1 is). With channels of up to 6 bits,
+// s × source + d × dest then stays below 2^32 and is the exact value of the
+// double sum scaled by 2^26 (the double sum is exact too, being below 2^53),
+// so its top bits are the truncated double result, in 32-bit lanes.
+struct FixedMixWeight {
+  uint32_t source, dest;
+};
+constexpr int32_t FixedMixShift = 26;
+inline std::optional<uint32_t> FixedPart(double w) {
+  const double scaled = std::ldexp(w, FixedMixShift);
+  if (!(scaled >= 0.0 && scaled <= std::ldexp(1.0, FixedMixShift)) || scaled != std::trunc(scaled))
+    return std::nullopt;
+  return static_cast<uint32_t>(scaled);
+}
+inline std::optional<FixedMixWeight> FixedOf(const MixWeight& w) {
+  const std::optional<uint32_t> s = FixedPart(w.source), d = FixedPart(w.dest);
+  if (!s || !d || uint64_t{63} * (uint64_t{*s} + *d) >= (uint64_t{1} << 32)) return std::nullopt;
+  return FixedMixWeight{*s, *d};
+}
+[[gnu::always_inline]] inline uint16_t Mix(uint16_t s, uint16_t d, const FixedMixWeight& w) {
+  return static_cast<uint16_t>((s * w.source + d * w.dest) >> FixedMixShift);
 }
 
 // The safe forms of the parameters: a factor outside 0.0..1.0 (NaN included)

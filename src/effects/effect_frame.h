@@ -109,16 +109,16 @@ class EffectLocks {
 
 // Pixels a row is walked in at a time: a fixed count, which even the cheapest
 // vectoriser (-O2) turns into vector code; the rest of the row goes one by one.
-constexpr uint32_t SelectBlock = 32;
+constexpr size_t SelectBlock = 32;
 
 // n pixels of the select below (N of them when N is not 0), columns from col.
-template <uint32_t N, typename Rule>
-[[gnu::always_inline]] inline void SelectPixels(const uint16_t* __restrict s, uint16_t* __restrict d, uint32_t n,
-                                                uint32_t col, Rule& rule) {
-  for (uint32_t k = 0; k < (N != 0 ? N : n); ++k) {
+template <size_t N, typename Rule>
+[[gnu::always_inline]] inline void SelectPixels(const uint16_t* __restrict s, uint16_t* __restrict d, size_t n,
+                                                size_t col, Rule& rule) {
+  for (size_t k = 0; k < (N != 0 ? N : n); ++k) {
     const uint16_t p = s[k], q = d[k];
     uint16_t r;
-    if constexpr (std::is_invocable_v<Rule&, uint16_t, uint16_t, uint32_t>)
+    if constexpr (std::is_invocable_v<Rule&, uint16_t, uint16_t, size_t>)
       r = static_cast<uint16_t>(rule(p, q, col + k));
     else
       r = static_cast<uint16_t>(rule(p, q));
@@ -141,12 +141,13 @@ template <typename Body>
 
 // The one per-pixel select of every effect: d[i] = rule(s[i], d[i]) where
 // s[i] is not 0, d[i] unchanged where it is, without a branch. A rule that also
-// takes the column gets it as a third argument (for rules that vary along the row).
+// takes the column gets it as a third argument, a size_t (for rules that vary
+// along the row; a 64-bit index lets the compiler see that columns are consecutive).
 template <typename Rule>
 [[gnu::always_inline]] inline void SelectRow(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w,
                                              Rule&& rule) {
-  const auto n = static_cast<uint32_t>(w > 0 ? w : 0);
-  uint32_t col = 0;
+  const auto n = static_cast<size_t>(w > 0 ? w : 0);
+  size_t col = 0;
   for (; col + SelectBlock <= n; col += SelectBlock) SelectPixels<SelectBlock>(s + col, d + col, SelectBlock, col, rule);
   SelectPixels<0>(s + col, d + col, n - col, col, rule);
 }

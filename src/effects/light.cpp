@@ -21,13 +21,20 @@ int32_t Add(int32_t x, int32_t y, uint16_t R, int32_t object, int32_t sx1, int32
 // Native channels times their factors, truncated; factors in double precision.
 int32_t Scale(int32_t x, int32_t y, float kRed, float kGreen, float kBlue, int32_t object, int32_t sx1, int32_t sy1,
               int32_t sx2, int32_t sy2) {
-  const double kr = effects::ClampFactor(kRed), kg = effects::ClampFactor(kGreen), kb = effects::ClampFactor(kBlue);
-  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [kr, kg, kb]<Format16 f>(uint16_t s, uint16_t) {
-    const effects::Native p = effects::SplitNative(s, f);
-    const auto r = static_cast<int32_t>(p.red * kr), g = static_cast<int32_t>(p.green * kg),
-               b = static_cast<int32_t>(p.blue * kb);
-    return static_cast<uint16_t>((r << f.redShift) | (g << f.greenShift) | (b << f.blueShift));
-  });
+  // s × k is the blends' mix with no destination weight; whole numbers where the factors allow it.
+  const effects::MixWeight kr{effects::ClampFactor(kRed), 0.0}, kg{effects::ClampFactor(kGreen), 0.0},
+      kb{effects::ClampFactor(kBlue), 0.0};
+  auto scale = [](const auto& wr, const auto& wg, const auto& wb) {
+    return [wr, wg, wb]<Format16 f>(uint16_t s, uint16_t) {
+      const effects::Native p = effects::SplitNative(s, f);
+      return static_cast<uint16_t>((effects::Mix(p.red, 0, wr) << f.redShift) |
+                                   (effects::Mix(p.green, 0, wg) << f.greenShift) |
+                                   (effects::Mix(p.blue, 0, wb) << f.blueShift));
+    };
+  };
+  const auto fr = effects::FixedOf(kr), fg = effects::FixedOf(kg), fb = effects::FixedOf(kb);
+  if (fr && fg && fb) return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, scale(*fr, *fg, *fb));
+  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, scale(kr, kg, kb));
 }
 
 // SubTable[q][s_q][31 - level_q] per channel.

@@ -156,7 +156,7 @@ int32_t SmoothEdges(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t s
     SmoothRow<f>(s, d, hasUp ? rows.SourceRow(j - 1) : s, hasUp ? rows.DestRow(j - 1) : d,
               hasDown ? rows.SourceRow(j + 1) : s, hasDown ? rows.DestRow(j + 1) : d, hasUp, hasDown, w, out.data());
     const uint32_t* o = out.data();
-    effects::SelectRowWide(s, d, w, [o](uint16_t, uint16_t, uint32_t c) { return static_cast<uint16_t>(o[c]); });
+    effects::SelectRowWide(s, d, w, [o](uint16_t, uint16_t, size_t c) { return static_cast<uint16_t>(o[c]); });
   });
 }
 
@@ -197,7 +197,7 @@ int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, in
     std::fill(out.begin() + (w - n) + 1, out.end(), out[static_cast<size_t>(w - n)]);
     const uint32_t* o = out.data();
     effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), w,
-                           [o](uint16_t, uint16_t, uint32_t c) { return static_cast<uint16_t>(o[c]); });
+                           [o](uint16_t, uint16_t, size_t c) { return static_cast<uint16_t>(o[c]); });
   });
 }
 

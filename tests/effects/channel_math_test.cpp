@@ -2,6 +2,11 @@
 // index of each table, on both 16-bit formats.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
 #include "display/display_fixture.h"
 #include "effects/channel_math.h"
 
@@ -72,6 +77,40 @@ TEST(ChannelDivision, SixteenBitBlurDivisionIsExactForTheSmallWindows) {
 TEST(ChannelDivision, SmallDivisionIsExactForEveryCount) {
   for (uint16_t count = 1; count <= 5; ++count)
     for (uint16_t sum = 0; sum <= 31 * count; ++sum) ASSERT_EQ(effects::DivideSmall(sum, count), sum / count);
+}
+
+// The blends' weights for a factor a: b = 1 - a as a float, both widened.
+effects::MixWeight WeightsOf(float a) { return {a, 1.0f - a}; }
+
+TEST(ChannelMix, WholeNumberWeightsGiveTheDoubleResultForEveryChannelPair) {
+  std::vector<float> factors = {0.0f, 1.0f, 0.5f, 0.125f, 0.875f, 0.3f, 0.7f, 0.1f, 0.9f, 0.99999994f};
+  for (float edge : {0.125f, 0.875f}) {
+    factors.push_back(std::nextafter(edge, 0.0f));
+    factors.push_back(std::nextafter(edge, 1.0f));
+  }
+  uint32_t state = 5;
+  for (int32_t i = 0; i < 300; ++i) {
+    state = state * 1664525u + 1013904223u;
+    factors.push_back(static_cast<float>(state >> 8) / 16777216.0f);
+  }
+  int32_t fixed = 0;
+  for (float a : factors) {
+    // The plain weights and a gradient's weights after a few advances of 1/32.
+    for (const effects::MixWeight w : {WeightsOf(a), effects::MixWeight{1.0f - (a - 0.09375f), a - 0.09375f}}) {
+      if (w.dest < 0.0) continue;
+      const std::optional<effects::FixedMixWeight> x = effects::FixedOf(w);
+      const bool inside = w.source >= 0.125 && w.dest >= 0.125;
+      if (inside) {
+        EXPECT_TRUE(x) << a;  // every factor of 0.125..0.875 takes the whole-number path
+      }
+      if (!x) continue;
+      ++fixed;
+      for (uint16_t s = 0; s < 64; ++s)
+        for (uint16_t d = 0; d < 64; ++d) ASSERT_EQ(effects::Mix(s, d, *x), effects::Mix(s, d, w)) << a << ' ' << s << ' ' << d;
+    }
+  }
+  EXPECT_GT(fixed, 300);
+  EXPECT_FALSE(effects::FixedOf(WeightsOf(0.003f)));  // its weights need more bits: the double path
 }
 
 TEST(ChannelLimits, FactorsAndLevelsAreHeldToTheirRanges) {
