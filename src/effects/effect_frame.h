@@ -164,31 +164,6 @@ OM_EFFECT_CLONES void SelectRowWide(const uint16_t* __restrict s, uint16_t* __re
   SelectRow(s, d, w, rule);
 }
 
-// The whole frame for a per-pixel rule: `rule(source, destination)` returns the
-// new destination pixel. The frame keeps it only where the source is not 0,
-// without a branch, so the inner loop stays a vector loop.
-// Returns 1 when the effect ran or had nothing to draw, 0 when a lock failed.
-template <typename Rule>
-int32_t RunEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
-                  Rule rule) {
-  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
-  if (!ClipEffect(a)) return 1;
-  EffectLocks locks(object);
-  if (!locks.Locked()) return 0;
-  const LockedPixels& src = locks.Source();
-  const LockedPixels& dst = locks.Dest();
-  // The frame trusts the caller's rectangles; the surfaces' own bounds keep the walk inside memory.
-  if (!src.Holds(a.sx, a.sy, a.w, a.h) || !dst.Holds(a.x, a.y, a.w, a.h)) return 1;
-  const uint16_t* s = src.At(a.sx, a.sy);
-  uint16_t* d = dst.At(a.x, a.y);
-  for (uint32_t row = 0; row < static_cast<uint32_t>(a.h); ++row) {
-    SelectRowWide(s, d, a.w, rule);
-    s += src.row;
-    d += dst.row;
-  }
-  return 1;
-}
-
 // The clipped and locked area of one call, for effects that look beyond the
 // pixel they write: neighbours inside the rectangle, or (the glow) the back
 // buffer around it. Rows are counted from 0 at the clipped rectangle's top.
@@ -200,9 +175,9 @@ struct EffectRows {
   uint16_t* DestRow(int32_t j) const { return dest.At(area.x, area.y + j); }
 };
 
-// The frame walking rows instead of pixels: `rule(rows, j)` is called for
-// j = 0 .. h - 1 in order and draws row j itself (through SelectRow where it
-// writes per pixel). Clipping, locking and results as in RunEffect.
+// The frame walking rows: `rule(rows, j)` is called for j = 0 .. h - 1 in
+// order and draws row j itself (through SelectRow where it writes per pixel).
+// Returns 1 when the effect ran or had nothing to draw, 0 when a lock failed.
 template <typename RowRule>
 int32_t RunRowEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
                      RowRule&& rule) {
@@ -211,9 +186,22 @@ int32_t RunRowEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t 
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
   const EffectRows rows{a, locks.Source(), locks.Dest()};
+  // The frame trusts the caller's rectangles; the surfaces' own bounds keep the walk inside memory.
   if (!rows.source.Holds(a.sx, a.sy, a.w, a.h) || !rows.dest.Holds(a.x, a.y, a.w, a.h)) return 1;
   for (int32_t j = 0; j < a.h; ++j) rule(rows, j);
   return 1;
+}
+
+// The whole frame for a per-pixel rule: `rule(source, destination)` returns the
+// new destination pixel. The frame keeps it only where the source is not 0,
+// without a branch, so the inner loop stays a vector loop.
+// Returns 1 when the effect ran or had nothing to draw, 0 when a lock failed.
+template <typename Rule>
+int32_t RunEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                  Rule rule) {
+  return RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const EffectRows& rows, int32_t j) {
+    SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w, rule);
+  });
 }
 
 // Where the 16-bit effects are defined: a 5-6-5 or 5-5-5 back buffer with blue
