@@ -62,7 +62,8 @@ OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __
     return;
   }
   out[0] = at(0, false, true);
-  effects::InBlocks(w - 2, [&](int32_t k) {
+  // Inlined by force: at -O2 the body is too large for the inliner, and a call leaves the loop scalar.
+  effects::InBlocks(w - 2, [&](int32_t k) __attribute__((always_inline)) {
     const int32_t i = k + 1;
     out[i] = SmoothPixel(s[i], ShowsThrough(s[i - 1], 0xFFFF), d[i - 1], ShowsThrough(s[i + 1], 0xFFFF), d[i + 1],
                          ShowsThrough(su[i], upInside), du[i], ShowsThrough(sd[i], downInside), dd[i], f);
