@@ -58,6 +58,9 @@ const bool Registered = [] {
   const std::vector<Workload> all = {
       {"HalfBlend", "half blend", [=](int32_t o) { return HalfBlend(0, 0, o, 0, 0, w, h); }},
       {"AlphaBlend", "alpha blend (float)", [=](int32_t o) { return AlphaBlend(0, 0, 0.3f, o, 0, 0, w, h); }},
+      // 0.05 needs more bits than the whole-number path holds: the double-precision loop.
+      {"AlphaBlendFine", "alpha blend, a = 0.05 (double path)",
+       [=](int32_t o) { return AlphaBlend(0, 0, 0.05f, o, 0, 0, w, h); }},
       {"AlphaBlendRGB", "alpha blend per channel (float)",
        [=](int32_t o) { return AlphaBlendRGB(0, 0, 0.2f, 0.5f, 0.8f, o, 0, 0, w, h); }},
       {"AlphaGradientAcross", "alpha gradient along rows (float)",
