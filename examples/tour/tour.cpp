@@ -35,6 +35,22 @@ int32_t Cycle(float t, float seconds, int32_t n) { return static_cast<int32_t>(t
 
 void Backdrop() { omDraw::DrawOpaque(0, 0, Pics.photo, 0, 0, 640, 480); }
 
+Point Panel(int32_t i) { return {(i % 5) * 128, 76 + (i / 5) * 190}; }
+
+void Label(int32_t x, int32_t y, const char* text) {
+  omDraw::SelectFont(1, 12, 0, 0, 0, 0);
+  omDraw::SetTextColors(0x00FFFFFF, 0x00302010, 0);
+  omDraw::DrawString(x, y, text);
+  omDraw::ReleaseFont();
+}
+
+void Labels(const char* const* names, int32_t count) {
+  omDraw::SelectFont(1, 12, 0, 0, 0, 0);
+  omDraw::SetTextColors(0x00FFFFFF, 0x00302010, 0);
+  for (int32_t i = 0; i < count; ++i) omDraw::DrawString(Panel(i).x + 4, Panel(i).y + 130, names[i]);
+  omDraw::ReleaseFont();
+}
+
 std::string Format(const char* format, ...) {
   char text[256];
   va_list args;
@@ -88,6 +104,7 @@ void SwitchTo(int32_t index) {
   TransitionState.Kind = State.switches % 13;
   TransitionState.Bands = 8;
   ++State.switches;
+  omDraw::SetClipRect(0, 0, 640, 480);  // a wipe may have narrowed it; the cover needs it all
   omDraw::DrawOpaqueToObject(1, 0, 0, Pics.cover, 0, 0, 640, 480);
   omDraw::BeginTransitionOut();
 }

@@ -40,6 +40,14 @@ struct Scene {
 float Wave(float t, float period);              // 0..1..0 triangle over `period` seconds
 int32_t Cycle(float t, float seconds, int32_t n);  // 0..n-1, one step every `seconds`
 void Backdrop();                                // the photo over the whole screen
+// Ten 128 x 128 panels, five to a row: panel i's top-left corner; its label
+// goes in the 16 rows below it.
+struct Point {
+  int32_t x, y;
+};
+Point Panel(int32_t i);
+void Labels(const char* const* names, int32_t count);  // one label under each of the first `count` panels
+void Label(int32_t x, int32_t y, const char* text);
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace tour

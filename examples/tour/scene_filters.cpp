@@ -1,0 +1,45 @@
+// Back-buffer filters: after the frame is drawn, regions of it are changed in
+// place: a flame rising from the ball, a blur that fades, 2x and 4x zooms, a
+// mosaic inside a moving disc and grain. The main parameter is the mosaic's
+// block size.
+#include <algorithm>
+#include <cmath>
+
+#include "om/om.h"
+#include "tour.h"
+
+namespace tour {
+namespace {
+
+void Draw(Frame& f) {
+  Backdrop();
+  omDraw::DrawKeyed(40, 300, Pics.sprite, 0, 0, 128, 128);
+  omDraw::Flame(20, 100, 170, 330);
+  omDraw::FlameCool(1, 0, 0, 200, 100, 100, 200);
+  omDraw::BlurFade(0, 0, 1, 320, 330, 100, 100);
+  const int32_t dotted = Cycle(f.t, 1.5f, 2);
+  const int32_t zx = 330 + static_cast<int32_t>(100 * Wave(f.t, 6.0f));
+  omDraw::Zoom2(zx, 80, 60, 50, dotted);
+  omDraw::Zoom4(500, 200, 30, 25, 0);
+  const int32_t block = std::clamp(8 + 2 * f.adjust, 1, 40);
+  const int32_t cx = 480 + static_cast<int32_t>(60 * std::cos(f.t)), cy = 380, radius = 60;
+  omDraw::CircleMosaic(cx, cy, radius, block);
+  const int32_t shift = Cycle(f.t, 2.0f, 4);
+  omDraw::Grain(shift, 200, 330, 100, 100);
+  omDraw::GrainChannels(1, 0, 1, 2, 440, 80, 40, 40);
+  Label(24, 436, "Flame");
+  Label(204, 306, "FlameCool");
+  Label(324, 436, "BlurFade");
+  Label(zx, 186, "Zoom2");
+  Label(504, 306, "Zoom4");
+  Label(204, 436, "Grain");
+  f.values = Format("mosaic blocks %d, zoom %s, grain shift %d", block, dotted ? "dotted" : "solid", shift);
+  f.log = Format("zoom2=%d,80,60,50,%d zoom4=500,200,30,25 mosaic=%d,%d,%d,%d grain=%d,200,330,100,100", zx, dotted, cx,
+                 cy, radius, block, shift);
+}
+
+}  // namespace
+
+extern const Scene FilterScene = {"filters", "Back-buffer filters", "画面フィルタ", Draw};
+
+}  // namespace tour
