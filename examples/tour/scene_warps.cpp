@@ -22,14 +22,14 @@ void Draw(Frame& f) {
   omDraw::SetClipRect(0, 250, 640, 450);
   omDraw::StretchEdge(256, 290, mode, edge, Pics.sprite, 0, 0, 128, 128);
   omDraw::SetClipRect(0, 0, 640, 480);
-  omDraw::DisplaceByRed(360, 80, strength, Pics.heat, 0, 0, 256, 128);
+  omDraw::DisplaceByRed(392, 80, strength, Pics.heat, 0, 0, 256, 128);
   Label(40, 230, "RippleBlt");
-  Label(364, 214, "DisplaceByRed");
+  Label(396, 214, "DisplaceByRed");
   Label(4, 436, "StretchEdge");
   static const char* const Modes[] = {"right", "left", "down", "up"};
-  f.values = Format("ripple %d (freq %d, scale %.2f, skew %.2f), edge %s at %d, haze %.2f", amplitude, frequency,
+  f.values = Format("ripple %d f%d x%.2f skew %.2f, edge %s %d, haze %.2f", amplitude, frequency,
                     scale, skew, Modes[mode], edge, strength);
-  f.log = Format("amplitude=%d frequency=%d scale=%.9g skew=%.9g mode=%d edge=%d strength=%.9g", amplitude, frequency,
+  f.log = Format("amplitude=%d frequency=%d scale=%.9g skew=%.9g mode=%d edge=%d strength=%.9g ripple=40,90 stretch=256,290 haze=392,80", amplitude, frequency,
                  scale, skew, mode, edge, strength);
 }
 

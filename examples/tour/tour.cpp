@@ -65,6 +65,7 @@ namespace {
 struct TourState {
   int32_t current = 0, target = 0;
   bool switching = false;
+  int32_t pending = 0;  // scene steps asked for with Left and Right, not yet made
   int32_t switches = 0;
   bool paused = false;
   bool check = false;
@@ -85,6 +86,17 @@ bool Pressed(uint32_t key) {
   static KeyState states[256] = {};
   omSystem::UpdateKeyState(key, &states[key & 0xFF]);
   return states[key & 0xFF] == 1;
+}
+
+// The framework's key edges read 0 while a transition runs (and a key still held
+// at its end reads as a new press); the scene keys are read as raw edges and
+// kept until the transition is over, so a press is neither lost nor repeated.
+bool RawPress(uint32_t key) {
+  static bool down[256] = {};
+  const bool now = (win::GetKeyState(static_cast<int32_t>(key)) & 0x80) != 0;
+  const bool press = now && !down[key & 0xFF];
+  down[key & 0xFF] = now;
+  return press;
 }
 
 void Enter(int32_t index) {
@@ -163,8 +175,12 @@ void TourFrame() {
     Enter(State.target);
     omDraw::BeginTransitionIn();
   }
-  if (Pressed(win::VK_RIGHT)) SwitchTo((State.current + 1) % count);
-  if (Pressed(win::VK_LEFT)) SwitchTo((State.current + count - 1) % count);
+  if (RawPress(win::VK_RIGHT)) ++State.pending;
+  if (RawPress(win::VK_LEFT)) --State.pending;
+  if (State.pending != 0 && TransitionState.Step == 0 && !State.switching) {
+    SwitchTo(((State.current + State.pending) % count + count) % count);
+    State.pending = 0;
+  }
   if (Pressed(win::VK_UP)) State.adjust = std::min(State.adjust + 1, 8);
   if (Pressed(win::VK_DOWN)) State.adjust = std::max(State.adjust - 1, -8);
   if (Pressed(win::VK_SPACE)) State.paused = !State.paused;
@@ -178,7 +194,7 @@ void TourFrame() {
   Caption(scene, f, count);
   if (State.check) {
     Stamp();
-    std::printf("tour k=%u scene=%s t=%.6f adjust=%d transition=%d,%d,%d,%d %s\n", State.frame, scene.id, State.t,
+    std::printf("tour frame=%u scene=%s t=%.6f adjust=%d transition=%d,%d,%d,%d %s\n", State.frame, scene.id, State.t,
                 State.adjust, TransitionState.Kind, TransitionState.Step, TransitionState.Direction,
                 TransitionState.Bands, f.log.c_str());
     std::fflush(stdout);  // the log must be whole however the program ends
@@ -202,8 +218,9 @@ void StartPlay() {
   Pics.tiles = omDraw::SetTransitionTiles("bmp\\tiles.bmp");
   tour::ParseArguments();
   tour::Enter(tour::State.current);
-  std::printf("tour: %zu scenes; Left/Right scene, Up/Down parameter, Space pause, Esc quit\n",
-              tour::SceneList().size());
+  std::printf("tour: %zu scenes:", tour::SceneList().size());
+  for (const tour::Scene* s : tour::SceneList()) std::printf(" %s", s->id);
+  std::printf("\ntour: Left/Right scene, Up/Down parameter, Space pause, Esc quit\n");
   FrameState.CurrentScene = 1;
 }
 
