@@ -414,7 +414,7 @@ def check_rotation(v, pics):
     # the row zoom: zoomX from zx, zoomY from 1.0, both growing 0.01 a row
     for x, y, wants, what in rotation_probes(pics, (330, 270, 630, 450), angle, tex, (0, 0, 256, 256), "rowzoom", zx,
                                              (tint, 1.0, f32(1.0 - f32(tint / 2))), float(v["zy"])):
-        yield x, y, wants, what
+        yield x, y, wants, what, 1  # the tint is a float product
 
 
 def check_warps(v, pics):
