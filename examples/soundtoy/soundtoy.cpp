@@ -7,6 +7,8 @@
 //       Left/Right pan  Up/Down volume  PageUp/PageDown frequency  Home reset
 //       L stream on/off  P pause the stream  T music on/off  B beep  Esc quit
 // Without keys (or --headless) a short demonstration plays by itself.
+// The window shows the state: the copies that sound, the melody's settings as
+// bars, the drone's position and loop point, MIDI, and a meter of the mix.
 #include <unistd.h>
 
 #include <algorithm>

@@ -11,9 +11,22 @@
 namespace tour {
 namespace {
 
+// The flames keep what they drew: the landscape is drawn around their two
+// regions, so each frame's rising step builds on the last.
+constexpr win::RECT Flames[2] = {{20, 100, 190, 430}, {200, 100, 300, 300}};
+
 void Draw(Frame& f) {
-  Backdrop();
+  if (f.t < 0.02f || TransitionState.Step != 0)  // not the transition's layers
+    for (const win::RECT& r : Flames) omDraw::FillRect(r.left, r.top, r.right, r.bottom, 0);
+  const int32_t photo = Pics.photo;
+  omDraw::DrawOpaque(0, 0, photo, 0, 0, 640, 100);
+  omDraw::DrawOpaque(0, 430, photo, 0, 430, 640, 480);
+  omDraw::DrawOpaque(0, 100, photo, 0, 100, 20, 430);
+  omDraw::DrawOpaque(190, 100, photo, 190, 100, 200, 430);
+  omDraw::DrawOpaque(200, 300, photo, 200, 300, 640, 430);
+  omDraw::DrawOpaque(300, 100, photo, 300, 100, 640, 300);
   omDraw::DrawKeyed(40, 300, Pics.sprite, 0, 0, 128, 128);
+  omDraw::DrawKeyed(218, 236, Pics.glow, 0, 0, 64, 64);
   omDraw::Flame(20, 100, 170, 330);
   omDraw::FlameCool(1, 0, 0, 200, 100, 100, 200);
   omDraw::BlurFade(0, 0, 1, 320, 330, 100, 100);

@@ -33,14 +33,20 @@ void Draw(Frame& f) {
     omDraw::SetTextColors(0x00F8F8F8, 0x00402010, 1);
     omDraw::DrawTextBox(20, 80, 300, 300, Plain, flags);
     omDraw::ReleaseFont();
+    const win::RECT plain = GlyphRectTable[0];
     omDraw::SelectSmoothFont(1, 22);
     omDraw::SetTextColors(0x0040F0F8, 0x00200808, 1);
     omDraw::DrawSmoothTextBox(330, 80, 620, 300, Smooth, flags);
     omDraw::ReleaseSmoothFont();
+    const win::RECT smooth = GlyphRectTable[0];
     Label(20, 320, "DrawTextBox");
     Label(330, 320, "DrawSmoothTextBox");
     f.values = Format("decoration: %s", Names[d]);
-    f.log = Format("phase=boxes flags=%d box=20,80,300,300 smooth=330,80,620,300", flags);
+    f.log = Format("phase=boxes flags=%d box=20,80,300,300 plain=%d,%d,%d,%d smooth=%d,%d,%d,%d", flags,
+                   static_cast<int32_t>(plain.left), static_cast<int32_t>(plain.top), static_cast<int32_t>(plain.right),
+                   static_cast<int32_t>(plain.bottom), static_cast<int32_t>(smooth.left),
+                   static_cast<int32_t>(smooth.top), static_cast<int32_t>(smooth.right),
+                   static_cast<int32_t>(smooth.bottom));
     return;
   }
   if (PreparedCycle != cycle) {
@@ -50,10 +56,17 @@ void Draw(Frame& f) {
     omDraw::PrepareTextBox(20, 90, 620, 420, Typed, 0x108);
     omDraw::ReleaseFont();
   }
+  const int32_t shown = RevealCount;  // the reveal blits characters 1 .. shown - 1 this frame
   const int32_t done = omDraw::RevealTextBox(perCharacter);
+  // The last character shown and the first one still hidden, for the checks.
+  const win::RECT last = shown >= 2 && shown - 1 < GlyphRectCount ? GlyphRectTable[shown - 1] : win::RECT{};
+  const win::RECT next = shown >= 1 && shown < GlyphRectCount ? GlyphRectTable[shown] : win::RECT{};
   Label(20, 430, "PrepareTextBox + RevealTextBox");
   f.values = Format("reveal: %.2f s a character%s", perCharacter, done ? ", all shown" : "");
-  f.log = Format("phase=reveal box=20,90,620,420 reveal=%.9g done=%d", perCharacter, done);
+  f.log = Format("phase=reveal reveal=%.9g done=%d shown=%d count=%d last=%d,%d,%d,%d next=%d,%d,%d,%d", perCharacter, done,
+                 shown, GlyphRectCount, static_cast<int32_t>(last.left), static_cast<int32_t>(last.top),
+                 static_cast<int32_t>(last.right), static_cast<int32_t>(last.bottom), static_cast<int32_t>(next.left),
+                 static_cast<int32_t>(next.top), static_cast<int32_t>(next.right), static_cast<int32_t>(next.bottom));
 }
 
 }  // namespace

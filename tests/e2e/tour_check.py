@@ -490,6 +490,127 @@ def check_wipes(v, pics):
             yield x, y, pics["photo"].five(x, y) if inside else (1, 1, 1), f"clip {l},{t},{r},{b} {'in' if inside else 'out'}"
 
 
+def check_raster(v, pics):
+    sprite = pics["sprite"]
+    mode, blocks = int(v["mode"]), int(v["blocks"])
+    for sx, sy in SPRITE_PROBES + ((20, 64), (100, 30), (64, 120)):
+        # DrawMirrored: columns mirrored in modes 1 and 3, rows in 2 and 3; 0 stays transparent
+        cx = 127 - sx if mode in (1, 3) else sx
+        cy = 127 - sy if mode in (2, 3) else sy
+        src = native(sprite, cx, cy)
+        px, py = panel(1)
+        if raw(src):
+            yield px + sx, py + sy, five_n(src), f"DrawMirrored mode {mode}"
+        # DrawRowBlocks: destination row r shows source row r rounded down to a multiple of n
+        src = native(sprite, sx, sy // blocks * blocks)
+        px, py = panel(2)
+        if raw(src):
+            yield px + sx, py + sy, five_n(src), f"DrawRowBlocks {blocks}"
+        # DrawInterlaced with 2: rows 2, 4, ... of the source at their own rows
+        px, py = panel(3)
+        row = sy - sy % 2
+        src = native(sprite, sx, row)
+        if row >= 2 and raw(src):
+            yield px + sx, py + row, five_n(src), "DrawInterlaced 2"
+
+
+def check_filters(v, pics):
+    photo = pics["photo"]
+    zx, zy, zw, zh, dotted = (int(t) for t in v["zoom2"].split(","))
+    for j in range(0, zh, 7):
+        for i in range(0, zw, 9):
+            want = photo.five(zx + i, zy + j)
+            for a, b in ((0, 0), (1, 0), (0, 1), (1, 1)):
+                x, y = zx + 2 * i + a, zy + 2 * j + b
+                if 440 <= x < 480 and 80 <= y < 120:
+                    continue  # the grain goes over this part afterwards
+                if dotted and (a or b):
+                    continue  # the dotted zoom leaves these as the work object held them
+                yield x, y, want, "Zoom2" + (" dotted" if dotted else "")
+    x4, y4, w4, h4 = (int(t) for t in v["zoom4"].split(","))
+    for j in range(0, h4, 6):
+        for i in range(0, w4, 7):
+            for a, b in ((0, 0), (3, 1), (2, 3)):
+                yield x4 + 4 * i + a, y4 + 4 * j + b, photo.five(x4 + i, y4 + j), "Zoom4"
+    cx, cy, radius, block = (int(t) for t in v["mosaic"].split(","))
+    in_blur = lambda x, y: 320 <= x < 420 and 330 <= y < 430
+    for n in range(-radius + 1, radius, 11):
+        for m in range(-radius + 1, radius, 13):
+            x, y = cx + m, cy + n
+            if y >= 430 or in_blur(x, y):
+                continue
+            if trunc(math.sqrt(m * m + n * n)) < radius:
+                dx = -radius + (m + radius) // block * block
+                dy = -radius + (n + radius) // block * block
+                if in_blur(cx + dx, cy + dy):
+                    continue
+                yield x, y, photo.five(cx + dx, cy + dy), f"CircleMosaic block {block}"
+            else:
+                yield x, y, photo.five(x, y), "outside the mosaic's disc"
+    shift = int(v["grain"].split(",")[0])
+    for y in range(332, 428, 13):
+        for x in range(202, 298, 11):
+            c = photo.five(x, y)
+            yield x, y, [tuple(min(q + (g << shift), 31) for q in c) for g in range(3)], f"Grain shift {shift}"
+    if not dotted:
+        for y in range(82, 118, 9):
+            for x in range(442, 478, 9):
+                zoomed = x < zx + 2 * zw and y < zy + 2 * zh
+                c = photo.five(zx + (x - zx) // 2, zy + (y - zy) // 2) if zoomed else photo.five(x, y)
+                yield x, y, [(min(c[0] + (g << 2), 31), c[1], min(c[2] + (g << 2), 31)) for g in range(3)], \
+                    "GrainChannels red and blue"
+    # BlurFade on blue over (320, 330, 100, 100): in place, left and upper neighbours already new
+    bx, by, bw, bh = 320, 330, 100, 100
+    px = [[photo.five(bx + i, by + j) for i in range(bw)] for j in range(bh)]
+    for j in range(1, bh - 1):
+        for i in range(1, bw - 1):
+            avg = [(px[j][i - 1][c] + px[j][i + 1][c] + px[j - 1][i][c] + px[j + 1][i][c]) >> 2 for c in range(3)]
+            if avg[2]:
+                avg[2] -= 1
+            px[j][i] = tuple(avg)
+    for j in range(3, bh - 3, 9):
+        for i in range(3, bw - 3, 8):
+            x, y = bx + i, by + j
+            if math.hypot(x - cx, y - cy) < radius + 2 or y >= 430 - 4:
+                continue
+            yield x, y, px[j][i], "BlurFade blue"
+
+
+def rect(text):
+    return [int(t) for t in text.split(",")]
+
+
+def check_textboxes(v, pics):
+    photo = pics["photo"]
+    if v["phase"] == "boxes":
+        flags = int(v["flags"])
+        for key, box, colour, back in (("plain", (20, 80, 300, 300), (31, 31, 31), (2, 4, 8)),
+                                       # the smoothed box's solid parts: (nine samples + the maximum) / 8
+                                       ("smooth", (330, 80, 620, 300), (31, 31, 12), (5, 5, 8))):
+            l, t, r, b = rect(v[key])
+            # beside and below what the box used, the landscape is untouched
+            for y in range(t, min(b, 300), 9):
+                for x in range(r + 4, box[2], 7):
+                    yield x, y, photo.five(x, y), f"{key} box right of its text"
+            for y in range(b + 6, 300, 9):
+                for x in range(l, r, 17):
+                    yield x, y, photo.five(x, y), f"{key} box below its text"
+            yield ("count", (l, t, r, b), colour, 20, f"{key} box: pixels in the text colour")
+            if flags & 0x100 and key == "plain":  # the smoothed shadow is blended into its neighbours
+                yield ("count", (l, t, r + 3, b + 3), back, 5, f"{key} box: shadow pixels")
+    else:
+        shown, count = int(v["shown"]), int(v["count"])
+        if shown <= count:
+            nl, nt, nr, nb = rect(v["next"])
+            if nr > nl:
+                for y in range(nt, nb, 3):
+                    for x in range(nl, nr, 3):
+                        yield x, y, photo.five(x, y), "reveal: the next character is not shown yet"
+            ll, lt, lr, lb = rect(v["last"])
+            if lr > ll:
+                yield ("count", (ll, lt, lr, lb), (31, 31, 16), 3, "reveal: the last character shown")
+
+
 CHECKS = {
     "transitions": check_transitions,
     "primitives": check_primitives,
@@ -500,6 +621,9 @@ CHECKS = {
     "warps": check_warps,
     "tunnel": check_tunnel,
     "wipes": check_wipes,
+    "raster": check_raster,
+    "filters": check_filters,
+    "textboxes": check_textboxes,
 }
 
 
@@ -537,6 +661,13 @@ def main():
         probes = list(rule(v, pics) or [])
         bad = []
         for probe in probes:
+            if probe[0] == "count":  # at least n pixels of a colour inside a rectangle
+                _, (l, t, r, b), colour, n, what = probe
+                found = sum(1 for y in range(max(t, 0), min(b, H)) for x in range(max(l, 0), min(r, W))
+                            if cap.five(x, y) == colour)
+                if found < n:
+                    bad.append(f"{what}: {found} in ({l},{t},{r},{b}), expected at least {n}")
+                continue
             x, y, want, what = probe[:4]
             tolerance = max(TOLERANCE, probe[4] if len(probe) > 4 else 0)
             got = cap.five(x, y)
