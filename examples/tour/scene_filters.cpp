@@ -16,7 +16,11 @@ namespace {
 constexpr win::RECT Flames[2] = {{20, 100, 190, 430}, {200, 100, 300, 300}};
 
 void Draw(Frame& f) {
-  if (f.t < 0.02f || TransitionState.Step != 0)  // not the transition's layers
+  // Not the transition's layers: they land after the frame, so one more frame is cleared.
+  static bool covered = false;
+  const bool clear = f.t < 0.02f || TransitionState.Step != 0 || covered;
+  covered = TransitionState.Step != 0;
+  if (clear)
     for (const win::RECT& r : Flames) omDraw::FillRect(r.left, r.top, r.right, r.bottom, 0);
   const int32_t photo = Pics.photo;
   omDraw::DrawOpaque(0, 0, photo, 0, 0, 640, 100);
