@@ -13,10 +13,10 @@ n=$(echo "$scenes" | wc -w)
 script="$out/script.txt" caps=()
 : > "$script"
 # The first scene (the transitions) stays long enough to run all thirteen kinds.
-first=480 stay=90 end=0
+first=600 stay=90 end=0
 for ((i = 0; i < n; i++)); do
   if ((i == 0)); then base=0 len=$first; else base=$((first + stay * (i - 1))) len=$stay; fi
-  for ((f = 40; f < len - 4; f += (i == 0 ? 5 : 7))); do
+  for ((f = (i == 0 ? 14 : 40); f < len - 4; f += (i == 0 ? 4 : 7))); do
     caps+=(--capture "$((base + f)):$out/frame-$(printf %04d $((base + f))).bmp")
   done
   end=$((base + len))

@@ -17,7 +17,7 @@ python3 "$here/tests/e2e/tour_check.py" "$here/examples/tour/bmp" "$work/log.txt
 tiles=()
 for scene in $(sed -n 's/^tour: [0-9]* scenes: //p' "$work/log.txt"); do
   if [ "$scene" = transitions ]; then
-    pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ transitions \(kind (0|1|2|11|12) step [3-7]\): [1-9]" "$work/check" | sed -n 2p)
+    pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ transitions \(kind (2|5|6|9|10|11|12) step [4-8]\): [1-9]" "$work/check" | head -1)
   else
     pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ $scene: [1-9]" "$work/check" | sed -n 4p)
   fi

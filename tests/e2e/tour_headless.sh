@@ -11,6 +11,9 @@ checked=$(sed -n 's/^checked: //p' "$WORK/check")
 for s in $scenes; do
   case " $checked" in *" $s x"*) ;; *) cat "$WORK/check"; fail "no capture of scene $s was checked" ;; esac
 done
-# The transitions scene was caught with a layer on at least once.
-grep -q "transitions (kind [0-9]* step [1-9][0-9]*): [1-9][0-9]* pixels ok" "$WORK/check" || fail "no transition layer was checked"
+# The transitions scene was caught with each of the thirteen layers on.
+for kind in $(seq 0 12); do
+  grep -q "transitions (kind $kind step [1-9][0-9]*): [1-9][0-9]* pixels ok" "$WORK/check" ||
+    fail "no layer of transition kind $kind was checked"
+done
 echo "ok: $checked"

@@ -26,7 +26,11 @@ done
 [ -n "$drawn" ] || fail "the tour never drew its caption"
 
 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers Right
+# Held for a while: the tour reads the key once a frame, and a press and release
+# between two frames would not be seen.
+xdotool keydown Right
+sleep 1
+xdotool keyup Right
 # The primitives' box (left 40, top 80, at least 80 wide) is filled with one of four colours.
 switched=""
 for _ in $(seq 120); do
