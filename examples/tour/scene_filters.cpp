@@ -31,8 +31,10 @@ void Draw(Frame& f) {
   omDraw::DrawOpaque(300, 100, photo, 300, 100, 640, 300);
   omDraw::DrawKeyed(40, 300, Pics.sprite, 0, 0, 128, 128);
   omDraw::DrawKeyed(218, 236, Pics.glow, 0, 0, 64, 64);
-  omDraw::Flame(20, 100, 170, 330);
-  omDraw::FlameCool(1, 0, 0, 200, 100, 100, 200);
+  if (!f.paused) {  // each call moves the flames one row up
+    omDraw::Flame(20, 100, 170, 330);
+    omDraw::FlameCool(1, 0, 0, 200, 100, 100, 200);
+  }
   omDraw::BlurFade(0, 0, 1, 320, 330, 100, 100);
   const int32_t dotted = Cycle(f.t, 1.5f, 2);
   const int32_t zx = 330 + static_cast<int32_t>(100 * Wave(f.t, 6.0f));

@@ -190,6 +190,7 @@ void TourFrame() {
   Frame f;
   f.t = State.t;
   f.adjust = State.adjust;
+  f.paused = State.paused;
   scene.draw(f);
   Caption(scene, f, count);
   if (State.check) {

@@ -25,6 +25,7 @@ constexpr int32_t AreaTop = 56, AreaBottom = 456;
 struct Frame {
   float t = 0.0f;      // animation seconds of this scene (stops while paused)
   int32_t adjust = 0;  // Up/Down steps of the main parameter, -8..8
+  bool paused = false;  // operations that keep their own motion are given no speed
   std::string values;  // the parameter values, shown after both titles
   std::string log;     // "name=value ..." for the checks (exact values passed)
 };
