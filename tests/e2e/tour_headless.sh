@@ -20,7 +20,7 @@ echo "ok: $checked" >&2
 
 # Space pauses: two frames apart in time show the same picture below the
 # caption; Up changes the main parameter (the primitives' pen) on the caption.
-printf '30 key down SPACE\n31 key up SPACE\n' > "$WORK/pause"
+printf '10 key down UP\n11 key up UP\n30 key down SPACE\n31 key up SPACE\n' > "$WORK/pause"
 "$BUILD_DIR/examples/tour/tour" --headless --frames 70 --script "$WORK/pause" --capture "40:$WORK/p40.bmp" \
   --capture "65:$WORK/p65.bmp" --capture "20:$WORK/p20.bmp" -- scene=primitives check > "$WORK/pause.log"
 area() { /usr/bin/convert "$1" -crop 640x400+0+56 +repage "$2"; }
@@ -31,4 +31,5 @@ still=$(/usr/bin/compare -metric AE "$WORK/a40.png" "$WORK/a65.png" null: 2>&1 |
 [ "${still%% *}" = 0 ] || fail "$still pixels changed while paused"
 t() { sed -n "s/^tour frame=$1 scene=primitives t=\([0-9.]*\) .*/\1/p" "$WORK/pause.log"; }
 [ -n "$(t 40)" ] && [ "$(t 40)" = "$(t 65)" ] || fail "the scene's time went on while paused: $(t 40) then $(t 65)"
-echo "ok: the pause holds the picture"
+grep -q "^tour frame=20 scene=primitives .* adjust=1 .* pen=4 " "$WORK/pause.log" || fail "Up did not widen the pen"
+echo "ok: Up changes the main parameter, the pause holds the picture"
