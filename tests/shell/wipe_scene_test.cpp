@@ -38,7 +38,9 @@ std::vector<Seen> RunScene(uint32_t frames, std::function<void(size_t)> frame) {
 TEST(WipeAndSceneChange, ASceneChangeCancelsARunningWipeAndRestoresTheClip) {
   FreshGame();
   const auto seen = RunScene(6, [](size_t n) {
-    if (n == 1) ASSERT_EQ(omDraw::StartWipe(0, 4, 640.0f, 0), 1);
+    if (n == 1) {
+      ASSERT_EQ(omDraw::StartWipe(0, 4, 640.0f, 0), 1);
+    }
     if (n >= 2) omDraw::StepWipe();
     if (n == 3) FrameState.CurrentScene = 2;  // no frame function: the loop runs on without one
   });
@@ -59,7 +61,9 @@ TEST(WipeAndSceneChange, ASceneChangeCancelsARunningWipeAndRestoresTheClip) {
 TEST(WipeAndSceneChange, AWipeRunsOnWithoutASceneChangeAndAClosedClipStaysClosed) {
   FreshGame();
   const auto running = RunScene(4, [](size_t n) {
-    if (n == 1) ASSERT_EQ(omDraw::StartWipe(1, 5, 60.0f, 0), 1);
+    if (n == 1) {
+      ASSERT_EQ(omDraw::StartWipe(1, 5, 60.0f, 0), 1);
+    }
     else omDraw::StepWipe();
   });
   ASSERT_EQ(running.size(), 4u);

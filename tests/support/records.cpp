@@ -19,6 +19,8 @@ void ResetFrameworkRecords() {
   WipeClosing = WipeKind = WipeBand = WipeOpened = WipeClosed = 0;
   WipeSpeed = 0.0f;
   TunnelSizes = TunnelSizesRecord{};
+  RasterState = RasterStateRecord{};
+  FilterState = FilterStateRecord{};
   FontDescriptor = nullptr;
   TextContext = TextContextRecord{};
   for (win::RECT& r : GlyphRectTable) r = {};
