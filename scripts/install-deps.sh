@@ -9,7 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick xfonts-base
-  python3  # the tour's capture checks and its gallery
+  python3 util-linux
 )
 
 missing=()

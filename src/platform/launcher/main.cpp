@@ -1,5 +1,6 @@
 // main(): the platform's options first, the rest to the program's WinMain.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     case plat::ParseOutcome::Run:
       break;
   }
-  if (!plat::Start(options, error)) {
+  if (!plat::CheckOutputs(options, error) || !plat::Start(options, error)) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return 2;
   }
@@ -37,6 +38,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the window could not be opened (try --headless)\n", program.c_str());
     result = 1;
   }
+  if (const std::string held = plat::HeldByWindowlessInstance(); !held.empty()) {
+    std::fprintf(stderr, "note: another instance (\"%s\") is already running, but it has no window to bring to the front\n",
+                 plat::Cp932ToUtf8(held).c_str());
+  }
+  // Outputs that were asked for and never made: the run did not do its job.
+  const uint32_t lastFrame = plat::CurrentFrame();
+  for (const plat::FrameCapture& c : options.captures) {
+    if (c.frame <= lastFrame) continue;
+    std::fprintf(stderr, "%s: error: the capture of frame %u (%s) was not written: the run ended after frame %u\n",
+                 program.c_str(), c.frame, c.file.c_str(), lastFrame);
+    result = 1;
+  }
   plat::Stop();
+  if (!options.audioCapture.empty() && !std::filesystem::exists(options.audioCapture)) {
+    std::fprintf(stderr, "%s: error: %s was not written: the program never opened its sound device\n",
+                 program.c_str(), options.audioCapture.c_str());
+    result = 1;
+  }
+  if (plat::OutputFailed()) result = 1;
   return result;
 }

@@ -1,4 +1,5 @@
 // Events of the window as a whole: close button, focus, moves, screen saver.
+#include "launcher/script.h"
 #include "user/events.h"
 #include "user/video_driver.h"
 #include "user/window_system.h"
@@ -7,7 +8,10 @@ namespace plat::events {
 
 void CloseRequest() {
   // The close button reaches the program as the system command it is.
-  if (win::HWND main = windows::Main()) win::PostMessageA(main, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
+  if (win::HWND main = windows::Main()) {
+    script::RecordClose();
+    win::PostMessageA(main, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
+  }
 }
 
 void Focus(bool gained) {
