@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "om/display.h"
 #include "om/sprites.h"
@@ -106,6 +107,91 @@ class EffectLocks {
   SurfaceLock source_;
 };
 
+// Pixels a row is walked in at a time: a fixed count, which even the cheapest
+// vectoriser (-O2) turns into vector code; the rest of the row goes one by one.
+constexpr size_t SelectBlock = 32;
+
+// n pixels of the select below (N of them when N is not 0), columns from col.
+template <size_t N, typename Rule>
+[[gnu::always_inline]] inline void SelectPixels(const uint16_t* __restrict s, uint16_t* __restrict d, size_t n,
+                                                size_t col, Rule& rule) {
+  for (size_t k = 0; k < (N != 0 ? N : n); ++k) {
+    const uint16_t p = s[k], q = d[k];
+    uint16_t r;
+    if constexpr (std::is_invocable_v<Rule&, uint16_t, uint16_t, size_t>)
+      r = static_cast<uint16_t>(rule(p, q, col + k));
+    else
+      r = static_cast<uint16_t>(rule(p, q));
+    // A mask rather than ?: so that a floating-point rule is not moved under a
+    // branch (it might trap there), which would keep the loop scalar.
+    const auto shows = static_cast<uint16_t>(-static_cast<int32_t>(p != 0));
+    d[k] = static_cast<uint16_t>((r & shows) | (q & ~shows));
+  }
+}
+
+// body(i) for i = 0 .. n - 1, in blocks of SelectBlock: for the loops of
+// effects that fill rows of their own (sums, averages) before the select.
+template <typename Body>
+[[gnu::always_inline]] inline void InBlocks(int32_t n, Body&& body) {
+  int32_t i = 0;
+  for (; i + static_cast<int32_t>(SelectBlock) <= n; i += SelectBlock)
+    for (int32_t k = 0; k < static_cast<int32_t>(SelectBlock); ++k) body(i + k);
+  for (; i < n; ++i) body(i);
+}
+
+// The one per-pixel select of every effect: d[i] = rule(s[i], d[i]) where
+// s[i] is not 0, d[i] unchanged where it is, without a branch. A rule that also
+// takes the column gets it as a third argument, a size_t (for rules that vary
+// along the row; a 64-bit index lets the compiler see that columns are consecutive).
+template <typename Rule>
+[[gnu::always_inline]] inline void SelectRow(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w,
+                                             Rule&& rule) {
+  const auto n = static_cast<size_t>(w > 0 ? w : 0);
+  size_t col = 0;
+  for (; col + SelectBlock <= n; col += SelectBlock) SelectPixels<SelectBlock>(s + col, d + col, SelectBlock, col, rule);
+  SelectPixels<0>(s + col, d + col, n - col, col, rule);
+}
+
+// SelectRow compiled for the machine's widest vectors (chosen once at load):
+// the row loop of every per-pixel effect.
+#if defined(__x86_64__)
+#define OM_EFFECT_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define OM_EFFECT_CLONES
+#endif
+template <typename Rule>
+OM_EFFECT_CLONES void SelectRowWide(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w, Rule rule) {
+  SelectRow(s, d, w, rule);
+}
+
+// The clipped and locked area of one call, for effects that look beyond the
+// pixel they write: neighbours inside the rectangle, or (the glow) the back
+// buffer around it. Rows are counted from 0 at the clipped rectangle's top.
+struct EffectRows {
+  EffectArea area;       // after clipping: x, y on the back buffer, sx, sy in the source, w, h
+  LockedPixels source;   // the whole locked source surface
+  LockedPixels dest;     // the whole locked back buffer
+  const uint16_t* SourceRow(int32_t j) const { return source.At(area.sx, area.sy + j); }
+  uint16_t* DestRow(int32_t j) const { return dest.At(area.x, area.y + j); }
+};
+
+// The frame walking rows: `rule(rows, j)` is called for j = 0 .. h - 1 in
+// order and draws row j itself (through SelectRow where it writes per pixel).
+// Returns 1 when the effect ran or had nothing to draw, 0 when a lock failed.
+template <typename RowRule>
+int32_t RunRowEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                     RowRule&& rule) {
+  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  if (!ClipEffect(a)) return 1;
+  EffectLocks locks(object);
+  if (!locks.Locked()) return 0;
+  const EffectRows rows{a, locks.Source(), locks.Dest()};
+  // The frame trusts the caller's rectangles; the surfaces' own bounds keep the walk inside memory.
+  if (!rows.source.Holds(a.sx, a.sy, a.w, a.h) || !rows.dest.Holds(a.x, a.y, a.w, a.h)) return 1;
+  for (int32_t j = 0; j < a.h; ++j) rule(rows, j);
+  return 1;
+}
+
 // The whole frame for a per-pixel rule: `rule(source, destination)` returns the
 // new destination pixel. The frame keeps it only where the source is not 0,
 // without a branch, so the inner loop stays a vector loop.
@@ -113,26 +199,20 @@ class EffectLocks {
 template <typename Rule>
 int32_t RunEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
                   Rule rule) {
-  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
-  if (!ClipEffect(a)) return 1;
-  EffectLocks locks(object);
-  if (!locks.Locked()) return 0;
-  const LockedPixels& src = locks.Source();
-  const LockedPixels& dst = locks.Dest();
-  // The frame trusts the caller's rectangles; the surfaces' own bounds keep the walk inside memory.
-  if (!src.Holds(a.sx, a.sy, a.w, a.h) || !dst.Holds(a.x, a.y, a.w, a.h)) return 1;
-  const uint16_t* s = src.At(a.sx, a.sy);
-  uint16_t* d = dst.At(a.x, a.y);
-  for (uint32_t row = 0; row < static_cast<uint32_t>(a.h); ++row) {
-    for (uint32_t col = 0; col < static_cast<uint32_t>(a.w); ++col) {
-      const uint16_t p = s[col], q = d[col];
-      const uint16_t r = static_cast<uint16_t>(rule(p, q));
-      d[col] = p != 0 ? r : q;
-    }
-    s += src.row;
-    d += dst.row;
-  }
-  return 1;
+  return RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const EffectRows& rows, int32_t j) {
+    SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w, rule);
+  });
+}
+
+// Where the 16-bit effects are defined: a 5-6-5 or 5-5-5 back buffer with blue
+// at bit 0 (what the tables and the channel arithmetic assume).
+inline bool SixteenBitScreen() {
+  const ScreenStateRecord& s = ScreenState;
+  const bool rgb565 = s.RedShift == 11 && s.GreenShift == 5 && s.BlueShift == 0 && s.RedMax == 31 &&
+                      s.GreenMax == 63 && s.BlueMax == 31;
+  const bool rgb555 = s.RedShift == 10 && s.GreenShift == 5 && s.BlueShift == 0 && s.RedMax == 31 &&
+                      s.GreenMax == 31 && s.BlueMax == 31;
+  return rgb565 || rgb555;
 }
 
 }  // namespace effects
