@@ -22,25 +22,45 @@ struct EffectArea {
   int32_t w = 0, h = 0;
 };
 
+// The area of a source rectangle (sx1, sy1 inclusive, sx2, sy2 exclusive)
+// drawn at (x, y). A side that does not fit 32 bits is held at the limit, so
+// a reversed rectangle stays negative and is refused by the clip.
+inline EffectArea AreaOf(int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  const auto side = [](int32_t from, int32_t to) {
+    const int64_t v = int64_t{to} - from;
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  };
+  return {x, y, sx1, sy1, side(sx1, sx2), side(sy1, sy2)};
+}
+
 // Right and bottom against ClipRect first, then left and top moving the source
 // corner with them. False when nothing is left (a negative width or height);
 // a width or height of exactly 0 is still an area: it locks and draws nothing.
 inline bool ClipEffect(EffectArea& a) {
-  if (a.x + a.w > ClipRect.right) a.w = ClipRect.right - a.x;
-  if (a.y + a.h > ClipRect.bottom) a.h = ClipRect.bottom - a.y;
-  if (a.x < ClipRect.left) {
-    const int32_t d = ClipRect.left - a.x;
-    a.sx += d;
-    a.w -= d;
-    a.x = ClipRect.left;
+  // In 64 bits: positions and sizes come straight from the caller, and a sum
+  // near the 32-bit limits must clip, not wrap. Anything left that does not
+  // fit 32 bits lies outside every surface anyway.
+  int64_t x = a.x, y = a.y, sx = a.sx, sy = a.sy, w = a.w, h = a.h;
+  if (x + w > ClipRect.right) w = int64_t{ClipRect.right} - x;
+  if (y + h > ClipRect.bottom) h = int64_t{ClipRect.bottom} - y;
+  if (x < ClipRect.left) {
+    const int64_t d = int64_t{ClipRect.left} - x;
+    sx += d;
+    w -= d;
+    x = ClipRect.left;
   }
-  if (a.y < ClipRect.top) {
-    const int32_t d = ClipRect.top - a.y;
-    a.sy += d;
-    a.h -= d;
-    a.y = ClipRect.top;
+  if (y < ClipRect.top) {
+    const int64_t d = int64_t{ClipRect.top} - y;
+    sy += d;
+    h -= d;
+    y = ClipRect.top;
   }
-  return a.w >= 0 && a.h >= 0;
+  if (w < 0 || h < 0) return false;
+  constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+  if (sx < lo || sx > hi || sy < lo || sy > hi || w > hi || h > hi) return false;
+  a = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(sx), static_cast<int32_t>(sy),
+       static_cast<int32_t>(w), static_cast<int32_t>(h)};
+  return true;
 }
 
 // One locked 16-bit surface: its pixels, row length in pixels and size.
@@ -181,7 +201,7 @@ struct EffectRows {
 template <typename RowRule>
 int32_t RunRowEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
                      RowRule&& rule) {
-  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  EffectArea a = AreaOf(x, y, sx1, sy1, sx2, sy2);
   if (!ClipEffect(a)) return 1;
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
