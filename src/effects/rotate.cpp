@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/channel_math.h"
 #include "effects/effect_frame.h"
 #include "effects/gather16.h"
 #include "effects/screen_frame.h"
@@ -458,7 +459,7 @@ int32_t RowZoomTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t 
                   ScreenState.Green5Shift,
                   ScreenState.Blue5Shift,
                   format != effects::ScreenFormat::Other,
-                  static_cast<uint16_t>(format == effects::ScreenFormat::Rgb555 ? 0x8000 : 0)};
+                  effects::CurrentFormat16().unused};
   // The zooms advance row by row from the arguments; a row whose zoom is not
   // usable (0, too small, too large, not finite) draws nothing.
   float zx = zoomX, zy = zoomY;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/channel_math.h"
 #include "effects/effect_frame.h"
 #include "effects/gather16.h"
 #include "om/effects.h"
@@ -246,6 +247,7 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
   const ScreenStateRecord& f = ScreenState;
   const bool highByte = (f.RedShift == 11 || f.RedShift == 10) && f.GreenShift == 5 && f.BlueShift == 0;
   for (int32_t b = 0; b < 256; ++b) red[b] = PixelSplitTable[b << 8].red;
+  const effects::Format16 split = effects::CurrentFormat16();
   for (int32_t j = 0; j < a.h; ++j) {
     const uint16_t* s = src.At(a.sx, a.sy + j);
     uint16_t* d = dst.At(a.x, a.y + j);
@@ -255,7 +257,7 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
 #if defined(__x86_64__)
       const int32_t last = (dst.height - 1 - (a.y + j)) * dst.row + (dst.width - 1 - a.x);
       if (effects::avx2::HasAvx2())
-        done = DisplaceRow8(d, s, a.w, dst.row, below, L, f.RedShift, f.RedShift == 10 ? 0x8000 : 0, last);
+        done = DisplaceRow8(d, s, a.w, dst.row, below, L, split.red5Shift, split.unused, last);
 #endif
       DisplaceRow(d + done, s + done, a.w - done, dst.row, below, L, red);
       continue;
