@@ -314,7 +314,7 @@ template <class F>
 
 // rows[k] is region row (group top - 1 + k) at column 0; n interior columns.
 template <class F, bool Cooled>
-OM_ROW_KERNEL void BlurGroup(uint16_t* const* rows, int32_t n, Cooling cool, BlurGroupScratch& g) {
+OM_WIDE_CLONES void BlurGroup(uint16_t* const* rows, int32_t n, Cooling cool, BlurGroupScratch& g) {
   constexpr int32_t Pad = BlurGroupScratch::Pad;
   const int32_t stride = g.stride, steps = g.steps;
   uint16_t* scratch = g.rows.data();
