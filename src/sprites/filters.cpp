@@ -345,7 +345,8 @@ OM_WIDE_CLONES void BlurGroup(uint16_t* const* rows, int32_t n, Cooling cool, Bl
   const auto step = [](Lane16& sum, int16_t d) {
     if constexpr (Cooled) {
       sum -= d;
-      sum &= static_cast<Lane16>(sum > 0);
+      const Lane16 zero{};
+      sum = sum > zero ? sum : zero;
     }
     sum >>= 2;
   };
