@@ -247,7 +247,9 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
   const ScreenStateRecord& f = ScreenState;
   const bool highByte = (f.RedShift == 11 || f.RedShift == 10) && f.GreenShift == 5 && f.BlueShift == 0;
   for (int32_t b = 0; b < 256; ++b) red[b] = PixelSplitTable[b << 8].red;
+#if defined(__x86_64__)
   const effects::Format16 split = effects::CurrentFormat16();
+#endif
   for (int32_t j = 0; j < a.h; ++j) {
     const uint16_t* s = src.At(a.sx, a.sy + j);
     uint16_t* d = dst.At(a.x, a.y + j);
