@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/channel_math.h"
 #include "effects/effect_frame.h"
 #include "effects/gather16.h"
+#include "effects/screen_frame.h"
 #include "om/effects.h"
 
 namespace {
@@ -147,6 +149,11 @@ void RowZoomTileScalar(const Walk& w, float zoomX,
 struct Tint {
   float red, green, blue;
   uint16_t redShift, greenShift, blueShift;
+  // On 5-6-5 and 5-5-5 screens PixelSplitTable is the pixel's fields at the
+  // 5-bit shifts, 0, 0, 0 where a bit of `invalid` is set (bit 15 on 5-5-5);
+  // the vector walk then splits arithmetically instead of gathering the table.
+  bool arithmetic;
+  uint16_t invalid;
 };
 
 void RowZoomTintScalar(const Walk& w, float zoomX, float zoomY,
@@ -255,8 +262,10 @@ struct Lanes {
   return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), f));
 }
 
-// The tinted tile: the 5-bit components come from PixelSplitTable (three
-// bytes an entry, read as a 32-bit word; the last entry as the word ending at it).
+// The tinted tile: the 5-bit components are the pixel's fields on 16-bit
+// screens (a second gather per pixel cost a third of the walk); elsewhere they
+// come from PixelSplitTable (three bytes an entry, read as a 32-bit word; the
+// last entry as the word ending at it).
 [[gnu::target("avx2")]] int32_t RowZoomTint(const Walk& w, float zoomX, float zoomY, const Tint& t) {
   static_assert(sizeof(PixelSplit) == 3);
   Lanes l = Start(w);
@@ -270,6 +279,7 @@ struct Lanes {
                 sb = _mm_cvtsi32_si128(t.blueShift);
   const __m256i all = _mm256_set1_epi32(-1), byte = _mm256_set1_epi32(0xFF), top = _mm256_set1_epi32(0xFFFF);
   const __m256i last = _mm256_set1_epi32(w.last);
+  const __m256i invalid = _mm256_set1_epi32(t.invalid), five = _mm256_set1_epi32(31);
   const auto* split = reinterpret_cast<const int*>(PixelSplitTable);
   int32_t k = 0;
   for (; k + 8 <= w.count; k += 8, Next(l)) {
@@ -277,10 +287,19 @@ struct Lanes {
     const __m256i su = Mod(_mm256_abs_epi32(a), SW, mW), sv = Mod(_mm256_abs_epi32(b), SH, mH);
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(sv, _mm256_set1_epi32(w.sourceRow)), su);
     const __m256i p = Gather16(w.source, index, all, last);
-    const __m256i atEnd = _mm256_cmpeq_epi32(p, top);
-    const __m256i at = _mm256_add_epi32(_mm256_add_epi32(p, _mm256_add_epi32(p, p)), atEnd);
-    __m256i c = _mm256_i32gather_epi32(split, at, 1);
-    c = _mm256_srlv_epi32(c, _mm256_and_si256(atEnd, _mm256_set1_epi32(8)));
+    __m256i c;
+    if (t.arithmetic) {
+      const __m256i valid = _mm256_cmpeq_epi32(_mm256_and_si256(p, invalid), _mm256_setzero_si256());
+      const __m256i q = _mm256_and_si256(p, valid);
+      c = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srl_epi32(q, sr), five),
+                                          _mm256_slli_epi32(_mm256_and_si256(_mm256_srl_epi32(q, sg), five), 8)),
+                          _mm256_slli_epi32(_mm256_and_si256(_mm256_srl_epi32(q, sb), five), 16));
+    } else {
+      const __m256i atEnd = _mm256_cmpeq_epi32(p, top);
+      const __m256i at = _mm256_add_epi32(_mm256_add_epi32(p, _mm256_add_epi32(p, p)), atEnd);
+      c = _mm256_i32gather_epi32(split, at, 1);
+      c = _mm256_srlv_epi32(c, _mm256_and_si256(atEnd, _mm256_set1_epi32(8)));
+    }
     const __m256i r = Scaled(_mm256_and_si256(c, byte), kr);
     const __m256i g = Scaled(_mm256_and_si256(_mm256_srli_epi32(c, 8), byte), kg);
     const __m256i bl = Scaled(_mm256_and_si256(_mm256_srli_epi32(c, 16), byte), kb);
@@ -432,8 +451,15 @@ int32_t RowZoomTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t 
   // Factors above 1 would spill into the neighbouring channel (and huge ones
   // overflow the conversion): they are held to 0 .. 1, NaN counting as 0.
   auto factor = [](float k) { return k >= 0.0f ? std::min(k, 1.0f) : 0.0f; };
-  const Tint tint{factor(kRed),         factor(kGreen),         factor(kBlue),
-                  ScreenState.Red5Shift, ScreenState.Green5Shift, ScreenState.Blue5Shift};
+  const effects::ScreenFormat format = effects::BackBufferFormat();
+  const Tint tint{factor(kRed),
+                  factor(kGreen),
+                  factor(kBlue),
+                  ScreenState.Red5Shift,
+                  ScreenState.Green5Shift,
+                  ScreenState.Blue5Shift,
+                  format != effects::ScreenFormat::Other,
+                  effects::CurrentFormat16().unused};
   // The zooms advance row by row from the arguments; a row whose zoom is not
   // usable (0, too small, too large, not finite) draws nothing.
   float zx = zoomX, zy = zoomY;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/channel_math.h"
 #include "effects/effect_frame.h"
 #include "effects/gather16.h"
 #include "om/effects.h"
@@ -86,20 +87,24 @@ void DisplaceRow(uint16_t* d, const uint16_t* __restrict s, int32_t n, int32_t r
 }
 
 #if defined(__x86_64__)
-// Eight pixels a step; returns how many it did. `red` has three spare bytes
-// after its 256 entries for the 32-bit reads; `last` is the index of the back
-// buffer's final pixel counted from d.
+// Eight pixels a step; returns how many it did. The red component is the
+// field at `redShift`, 0 where a bit of `invalid` is set (bit 15 on 5-5-5),
+// which is what the table holds on both layouts: the walk then gathers only
+// the moved pixel. `last` is the index of the back buffer's final pixel
+// counted from d.
 [[gnu::target("avx2")]] int32_t DisplaceRow8(uint16_t* d, const uint16_t* s, int32_t n, int32_t row, int32_t below,
-                                             int32_t level, const uint8_t* red, int32_t last) {
+                                             int32_t level, int32_t redShift, uint16_t invalid, int32_t last) {
   using namespace effects::avx2;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i L = _mm256_set1_epi32(level), reach = _mm256_set1_epi32(below), one = _mm256_set1_epi32(1);
   const __m256i rows = _mm256_set1_epi32(row), all = _mm256_set1_epi32(-1), end = _mm256_set1_epi32(last);
+  const __m256i bad = _mm256_set1_epi32(invalid), five = _mm256_set1_epi32(31);
+  const __m128i shiftRed = _mm_cvtsi32_si128(redShift);
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i p = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-    const __m256i r = _mm256_and_si256(
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(red), _mm256_srli_epi32(p, 8), 1), _mm256_set1_epi32(0xFF));
+    const __m256i valid = _mm256_cmpeq_epi32(_mm256_and_si256(p, bad), _mm256_setzero_si256());
+    const __m256i r = _mm256_and_si256(_mm256_srl_epi32(_mm256_and_si256(p, valid), shiftRed), five);
     __m256i shift = _mm256_sub_epi32(r, L);
     const __m256i none = _mm256_or_si256(_mm256_cmpgt_epi32(one, shift), _mm256_cmpgt_epi32(reach, shift) ^ all);
     shift = _mm256_andnot_si256(none, shift);
@@ -238,10 +243,13 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
   // On 5-6-5 and 5-5-5 the red component depends on the high byte alone (in
   // 5-5-5 bit 15 makes the table's whole entry 0, also a high-byte matter):
   // a 256-entry copy of the table's red replaces the large table there.
-  uint8_t red[256 + 3] = {};
+  uint8_t red[256] = {};
   const ScreenStateRecord& f = ScreenState;
   const bool highByte = (f.RedShift == 11 || f.RedShift == 10) && f.GreenShift == 5 && f.BlueShift == 0;
   for (int32_t b = 0; b < 256; ++b) red[b] = PixelSplitTable[b << 8].red;
+#if defined(__x86_64__)
+  const effects::Format16 split = effects::CurrentFormat16();
+#endif
   for (int32_t j = 0; j < a.h; ++j) {
     const uint16_t* s = src.At(a.sx, a.sy + j);
     uint16_t* d = dst.At(a.x, a.y + j);
@@ -250,7 +258,8 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
       int32_t done = 0;
 #if defined(__x86_64__)
       const int32_t last = (dst.height - 1 - (a.y + j)) * dst.row + (dst.width - 1 - a.x);
-      if (effects::avx2::HasAvx2()) done = DisplaceRow8(d, s, a.w, dst.row, below, L, red, last);
+      if (effects::avx2::HasAvx2())
+        done = DisplaceRow8(d, s, a.w, dst.row, below, L, split.red5Shift, split.unused, last);
 #endif
       DisplaceRow(d + done, s + done, a.w - done, dst.row, below, L, red);
       continue;

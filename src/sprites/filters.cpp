@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "effects/effect_frame.h"
@@ -261,6 +262,143 @@ void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint
   }
 }
 
+// Several rows at once: pixel (i, j) reads its left and upper neighbours new
+// and its right and lower ones old, so row j may run one column behind row
+// j - 1. Sixteen rows sit in the lanes of a vector, lane k at column t - k in
+// step t: lane 0 is the finished row above, lanes 1 .. 14 the rows blurred,
+// lane 15 the old row below. The left neighbour is the lane's own previous
+// value, the upper one the lane above's, the right and lower ones come from
+// the next step's pixels. A skewed transpose turns rows into steps and back.
+constexpr int32_t Lanes = 16;
+constexpr int32_t GroupRows = Lanes - 2;
+using Lane16 = int16_t __attribute__((vector_size(2 * Lanes)));
+
+// One butterfly of the transpose: swaps bit `Bit` of the row with that of the lane.
+template <int32_t Bit, size_t... C>
+[[gnu::always_inline]] inline void Swap(Lane16& a, Lane16& b, std::index_sequence<C...>) {
+  const Lane16 na = __builtin_shufflevector(a, b, ((C & Bit) ? Lanes + (C ^ Bit) : C)...);
+  const Lane16 nb = __builtin_shufflevector(a, b, ((C & Bit) ? Lanes + C : (C ^ Bit))...);
+  a = na;
+  b = nb;
+}
+template <int32_t Bit>
+[[gnu::always_inline]] inline void Stage(Lane16* m) {
+  for (int32_t r = 0; r < Lanes; ++r)
+    if ((r & Bit) == 0) Swap<Bit>(m[r], m[r | Bit], std::make_index_sequence<Lanes>{});
+}
+[[gnu::always_inline]] inline void Transpose(Lane16* m) {
+  Stage<1>(m);
+  Stage<2>(m);
+  Stage<4>(m);
+  Stage<8>(m);
+}
+
+struct BlurGroupScratch {
+  int32_t steps = 0, stride = 0;   // steps rounded up to whole blocks; scratch row length
+  std::vector<uint16_t> rows;      // the group's rows, padded: column c at Pad + c
+  std::vector<int16_t> in, out;    // per step: the lanes' old pixels, their new ones
+  static constexpr int32_t Pad = Lanes;
+  explicit BlurGroupScratch(int32_t n) {
+    steps = (n + 2 + Lanes + Lanes - 1) / Lanes * Lanes;
+    stride = Pad + steps + Lanes;
+    rows.assign(static_cast<size_t>(stride) * Lanes, 0);
+    in.assign(static_cast<size_t>(steps) * Lanes, 0);
+    out.assign(static_cast<size_t>(steps) * Lanes, 0);
+  }
+};
+
+template <class F>
+[[gnu::always_inline]] inline void ValidLanes(Lane16& p) {
+  if constexpr (F::Used != 0xFFFF) p &= static_cast<Lane16>((p & static_cast<int16_t>(~F::Used)) == 0);
+}
+
+// rows[k] is region row (group top - 1 + k) at column 0; n interior columns.
+template <class F, bool Cooled>
+OM_WIDE_CLONES void BlurGroup(uint16_t* const* rows, int32_t n, Cooling cool, BlurGroupScratch& g) {
+  constexpr int32_t Pad = BlurGroupScratch::Pad;
+  const int32_t stride = g.stride, steps = g.steps;
+  uint16_t* scratch = g.rows.data();
+  int16_t *in = g.in.data(), *out = g.out.data();
+  const auto load = [](const int16_t* p, Lane16& v) { std::memcpy(&v, p, sizeof v); };
+  for (int32_t k = 0; k < Lanes; ++k) std::memcpy(scratch + k * stride + Pad, rows[k], (n + 2) * sizeof(uint16_t));
+  // Row k from column t0 - k: after the transpose, step t0 + s in vector s.
+  Lane16 m[Lanes];
+  for (int32_t t0 = 0; t0 < steps; t0 += Lanes) {
+    for (int32_t k = 0; k < Lanes; ++k) std::memcpy(&m[k], scratch + k * stride + Pad + t0 - k, sizeof(Lane16));
+    Transpose(m);
+    for (int32_t s = 0; s < Lanes; ++s) {
+      ValidLanes<F>(m[s]);
+      std::memcpy(in + (t0 + s) * Lanes, &m[s], sizeof(Lane16));
+    }
+  }
+  Lane16 lane;
+  for (int32_t k = 0; k < Lanes; ++k) lane[k] = static_cast<int16_t>(k);
+  const int16_t dr = static_cast<int16_t>(4 * cool.red), dg = static_cast<int16_t>(4 * cool.green),
+                db = static_cast<int16_t>(4 * cool.blue);
+  const auto split = [](const Lane16& p, Lane16& r, Lane16& gr, Lane16& b) {
+    using U16 = uint16_t __attribute__((vector_size(2 * Lanes)));
+    const U16 q = __builtin_convertvector(p, U16);
+    r = __builtin_convertvector((q >> F::Red5) & 31, Lane16);
+    gr = __builtin_convertvector((q >> F::Green5) & 31, Lane16);
+    b = __builtin_convertvector((q >> F::Blue5) & 31, Lane16);
+  };
+  const auto step = [](Lane16& sum, int16_t d) {
+    if constexpr (Cooled) {
+      sum -= d;
+      const Lane16 zero{};
+      sum = sum > zero ? sum : zero;
+    }
+    sum >>= 2;
+  };
+  // A channel's left + upper neighbours (the lanes' values of the step before)
+  // + right + lower ones (the next step's old pixels).
+  const auto sum = [](const Lane16& v, const Lane16& next, Lane16& out) {
+    out = v + __builtin_shufflevector(v, v, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14) + next +
+          __builtin_shufflevector(next, next, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15);
+  };
+  Lane16 vr{}, vg{}, vb{}, xr, xg, xb;
+  Lane16 x;
+  load(in, x);
+  split(x, xr, xg, xb);
+  for (int32_t t = 0; t + 1 < steps; ++t) {
+    Lane16 nr, ng, nb;
+    load(in + (t + 1) * Lanes, x);
+    split(x, nr, ng, nb);
+    Lane16 r, gr, b;
+    sum(vr, nr, r);
+    sum(vg, ng, gr);
+    sum(vb, nb, b);
+    step(r, dr);
+    step(gr, dg);
+    step(b, db);
+    // Lane 0 (the row above) and the lane at its column 0 take the pixels as
+    // they are. Lanes before their column 0 and lane 15 hold values no
+    // written pixel reads (each stays within 0 .. 31).
+    const Lane16 keep = static_cast<Lane16>((lane == 0) | (lane == static_cast<int16_t>(std::min(t, Lanes))));
+    vr = keep ? xr : r;
+    vg = keep ? xg : gr;
+    vb = keep ? xb : b;
+    using U16 = uint16_t __attribute__((vector_size(2 * Lanes)));
+    x = __builtin_convertvector((__builtin_convertvector(vr, U16) << F::Red5) |
+                                           (__builtin_convertvector(vg, U16) << F::Green5) |
+                                           (__builtin_convertvector(vb, U16) << F::Blue5),
+                                Lane16);
+    std::memcpy(out + t * Lanes, &x, sizeof x);
+    xr = nr;
+    xg = ng;
+    xb = nb;
+  }
+  std::memset(out + (steps - 1) * Lanes, 0, sizeof(Lane16));
+  for (int32_t t0 = 0; t0 < steps; t0 += Lanes) {
+    for (int32_t s = 0; s < Lanes; ++s) load(out + (t0 + s) * Lanes, m[s]);
+    Transpose(m);
+    for (int32_t k = 1; k <= GroupRows; ++k) std::memcpy(scratch + k * stride + Pad + t0 - k, &m[k], sizeof(Lane16));
+  }
+  for (int32_t k = 1; k <= GroupRows; ++k)
+    std::memcpy(rows[k] + 1, scratch + k * stride + Pad + 1, static_cast<size_t>(n) * sizeof(uint16_t));
+}
+
+
 int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
   return effects::RunScreenFilter([&](auto format, const LockedPixels& px) {
     using F = decltype(format);
@@ -269,7 +407,18 @@ int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
     const int32_t n = a.w - 2;
     BlurBlocks blocks(n);
     const bool cooled = k.red || k.green || k.blue;
-    for (int32_t j = 1; j <= a.h - 2; ++j) {
+    // Whole groups of rows first, the rest row by row.
+    int32_t j = 1;
+    if (a.h - 2 >= GroupRows) {
+      BlurGroupScratch group(n);
+      for (; j + GroupRows - 1 <= a.h - 2; j += GroupRows) {
+        uint16_t* rows[Lanes];
+        for (int32_t r = 0; r < Lanes; ++r) rows[r] = px.At(a.x, a.y + j - 1 + r);
+        if (cooled) BlurGroup<F, true>(rows, n, k, group);
+        else BlurGroup<F, false>(rows, n, k, group);
+      }
+    }
+    for (; j <= a.h - 2; ++j) {
       uint16_t* row = px.At(a.x, a.y + j);
       const uint16_t *up = px.At(a.x, a.y + j - 1), *down = px.At(a.x, a.y + j + 1);
       if (cooled) BlurRow<F, true>(row, up, down, n, k, blocks);

@@ -77,6 +77,11 @@ void DrawRow(int64_t x, int64_t y, int32_t object, int32_t l, int64_t j, int32_t
   omDraw::DrawKeyed(Place(x), Place(y), object, l, row, r, row + 1);
 }
 
+// Draws source rows j .. j + n - 1 at (x, y) with the colour key.
+void DrawRows(int64_t x, int64_t y, int32_t object, int32_t l, int64_t j, int64_t n, int32_t r) {
+  omDraw::DrawKeyed(Place(x), Place(y), object, l, static_cast<int32_t>(j), r, static_cast<int32_t>(j + n));
+}
+
 void AdvanceWave(float& phase, float speed) {
   phase += FrameState.FrameSeconds * speed;
   if (phase >= 360.0f) phase -= 360.0f;
@@ -194,13 +199,26 @@ void DrawWaveBand(int32_t bandTop, int32_t bandBottom, int32_t amplitude, int32_
   const int64_t first = std::max<int64_t>(0, -int64_t{bandTop});
   const int64_t end = std::min<int64_t>(int64_t{bandBottom} - bandTop, ScreenRows() - bandTop);
   const int64_t tiles = ScreenState.ScreenWidth / w + 2;
-  for (int64_t i = first; i < end; ++i) {
-    int64_t band = i % h + scroll;
-    if (band > h - 1) band -= h;
-    const int64_t source = t + band;
-    if (source < 0 || source >= rows) continue;
+  const auto bandRow = [&](int64_t i) {
+    const int64_t band = i % h + scroll;
+    return band > h - 1 ? band - h : band;
+  };
+  // Screen rows that keep the shift and continue the source rows form one run,
+  // drawn as one blit per tile: the clipped blit of the run's rectangle
+  // lands exactly the rows the single-row blits would.
+  for (int64_t i = first; i < end;) {
+    const int64_t source = t + bandRow(i);
+    if (source < 0 || source >= rows) {
+      ++i;
+      continue;
+    }
     const int64_t dx = WaveShift(amplitude, divisor, i, phase);
-    for (int64_t k = 0; k < tiles; ++k) DrawRow(w * k + dx - amplitude, int64_t{bandTop} + i, object, l, source, r);
+    int64_t n = 1;
+    while (i + n < end && t + bandRow(i + n) == source + n && source + n < rows &&
+           WaveShift(amplitude, divisor, i + n, phase) == dx)
+      ++n;
+    for (int64_t k = 0; k < tiles; ++k) DrawRows(w * k + dx - amplitude, int64_t{bandTop} + i, object, l, source, n, r);
+    i += n;
   }
   AdvanceWave(s.phase, waveSpeed);
   AdvanceScroll(s.scroll, scrollSpeed, h);

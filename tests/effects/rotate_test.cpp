@@ -332,3 +332,41 @@ TEST_F(RotateTest, WholeWalksMatchTheWalkAsWrittenOnPlainAndPaddedSurfaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tinted row tile against the plain zoomed tile of the same walk, every
+// pixel put through PixelSplitTable and the factors as written: random
+// pixels on both 16-bit formats (on 5-5-5 with bit 15 set too, which split to 0).
+TEST_F(RotateTest, TheTintedTileIsTheZoomedTileThroughTheSplitTable) {
+  for (int32_t bits : {16, 15}) {
+    Start(bits, false);
+    constexpr int32_t SW = 53, SH = 37;
+    uint32_t state = static_cast<uint32_t>(bits) * 7919u;
+    const int32_t obj = MakeObject(SW, SH, [&](int32_t, int32_t) {
+      state = state * 1664525u + 1013904223u;
+      const uint16_t p = static_cast<uint16_t>(state >> 16);
+      return (state >> 8) % 10 < 3 || p == Marker ? uint16_t{0} : p;
+    });
+    const float kr = 0.7f, kg = 0.45f, kb = 0.9f;
+    const auto tinted = [&](uint16_t p) {
+      const PixelSplit c = PixelSplitTable[p];
+      const auto scaled = [](uint8_t v, float k) { return static_cast<uint32_t>(static_cast<float>(v) * k); };
+      return static_cast<uint16_t>((scaled(c.red, kr) << ScreenState.Red5Shift) |
+                                   (scaled(c.green, kg) << ScreenState.Green5Shift) |
+                                   (scaled(c.blue, kb) << ScreenState.Blue5Shift));
+    };
+    for (int32_t angle : {37, 300}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, angle " << angle);
+      FillBack(Marker);
+      ASSERT_EQ(omDraw::RotateZoomTile(-13, 7, 198, 164, angle, 1.3f, obj, 0, 0, SW, SH), 1);
+      auto want = Back();
+      for (uint16_t& p : want.pixels) p = p == Marker ? p : tinted(p);
+      FillBack(Marker);
+      ASSERT_EQ(omDraw::RowZoomTile(-13, 7, 198, 164, angle, 1.3f, 0.0f, 1.3f, 0.0f, kr, kg, kb, obj, 0, 0, SW, SH), 1);
+      EXPECT_EQ(Back(), want);
+    }
+  }
+}
+
+}  // namespace

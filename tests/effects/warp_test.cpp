@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -231,4 +232,44 @@ TEST_F(WarpTest, DisplaceByRedReadsRedThroughThePixelSplitOnA555Display) {
   EXPECT_EQ(back(18, 14), bg(18, 14));
 }
 
+// Random pixels (on 5-5-5 some with bit 15 set, which split to 0) over widths
+// of every remainder of the eight-pixel steps, against the rule read plainly
+// through PixelSplitTable, rows top to bottom in place.
+TEST_F(WarpTest, DisplaceByRedMatchesThePlainRuleOnBothLayouts) {
+  for (int32_t bits : {16, 15}) {
+    Start(bits);
+    uint32_t state = static_cast<uint32_t>(bits) * 104729u;
+    auto next = [&] {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<uint16_t>(state >> 16);
+    };
+    const auto bg = [](int32_t x, int32_t y) { return static_cast<uint16_t>(x * 31 + y * 977); };
+    for (int32_t w = 8; w <= 17; ++w)
+      for (float strength : {1.0f, 0.6f}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, width " << w << ", strength " << strength);
+        constexpr int32_t H = 45, X = 37, Y = 21;
+        std::vector<uint16_t> source(static_cast<size_t>(w) * H);
+        for (uint16_t& p : source) p = next() % 4 == 0 ? uint16_t{0} : next();
+        const int32_t obj = MakeObject(w, H, [&](int32_t x, int32_t y) { return source[static_cast<size_t>(y) * w + x]; });
+        FillBack(bg);
+        std::vector<uint16_t> want(640 * 480);
+        for (int32_t y = 0; y < 480; ++y)
+          for (int32_t x = 0; x < 640; ++x) want[static_cast<size_t>(y) * 640 + x] = bg(x, y);
+        const int32_t level = static_cast<int32_t>(std::trunc(31.0 - static_cast<double>(strength) * 31.0));
+        for (int32_t j = 0; j < H; ++j)
+          for (int32_t i = 0; i < w; ++i) {
+            const uint16_t p = source[static_cast<size_t>(j) * w + i];
+            int32_t shift = PixelSplitTable[p].red - level;
+            if (shift < 1 || shift >= H - j) shift = 0;
+            uint16_t& d = want[static_cast<size_t>(Y + j) * 640 + X + i];
+            if (p != 0) d = want[static_cast<size_t>(Y + j + shift) * 640 + X + i];
+          }
+        ASSERT_EQ(omDraw::DisplaceByRed(X, Y, strength, obj, 0, 0, w, H), 1);
+        EXPECT_EQ(Back().pixels, want);
+        omDraw::ReleaseObject(obj);
+      }
+  }
+}
+
 }  // namespace
+

@@ -279,6 +279,38 @@ TEST_F(Filters, BlurWorksInPlaceWithTheNewLeftAndUpperNeighbours) {
   }
 }
 
+// The blur runs fourteen rows at a time, each a column behind the one above,
+// sixteen columns a block: heights around whole groups, inner widths of every
+// remainder of a block, cooled and not, at random places and at the edges.
+TEST_F(Filters, BlurGroupsOfRowsMatchTheRowByRowRule) {
+  for (int32_t bits : {16, 15}) {
+    Start(bits);
+    Picture want = Random(bits + 40);
+    WriteBack(want);
+    std::srand(static_cast<unsigned>(bits));
+    struct Call {
+      int32_t x, y, w, h, kr, kg, kb;
+    };
+    std::vector<Call> calls;
+    int32_t round = 0;
+    for (int32_t h : {15, 16, 17, 30, 31, 45, 480})
+      for (int32_t n : {1, 2, 7, 14, 15, 16, 17, 18, 31, 32, 33, 47, 638}) {
+        const int32_t w = n + 2;
+        const int32_t x = round % 3 == 0 ? 0 : round % 3 == 1 ? 640 - w : std::rand() % (640 - w + 1);
+        const int32_t y = round % 4 == 0 ? 0 : round % 4 == 1 ? 480 - h : std::rand() % (480 - h + 1);
+        const int32_t flags = std::rand() % 8;
+        calls.push_back({x, y, w, h, flags & 1, (flags >> 1) & 1, (flags >> 2) & 1});
+        ++round;
+      }
+    for (const Call& c : calls) Blur(want, c.x, c.y, c.w, c.h, c.kr, c.kg, c.kb);
+    for (const Call& c : calls) {
+      if (c.kr || c.kg || c.kb) EXPECT_EQ(omDraw::BlurFade(c.kr, c.kg, c.kb, c.x, c.y, c.w, c.h), 1);
+      else EXPECT_EQ(omDraw::Blur(c.x, c.y, c.w, c.h), 1);
+    }
+    ExpectSame(want, "grouped blur");
+  }
+}
+
 TEST_F(Filters, BlurFadeOnDarkPixelsStopsEveryChannelAtZero) {
   for (int32_t bits : {16, 15}) {
     Start(bits);

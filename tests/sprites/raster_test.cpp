@@ -2,7 +2,9 @@
 // state each animated operation carries between calls, and the refused forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -460,3 +462,57 @@ TEST_F(Raster, RowBlitsWorkAtEveryDepthAndMirroredOnlyAt16Bits) {
 }
 
 }  // namespace
+
+namespace {
+// The back buffer's 16-bit pixels, row by row.
+std::vector<uint16_t> BackPixels() {
+  std::vector<uint16_t> out(640 * 480);
+  win::IDirectDrawSurface* s = ScreenState.BackBuffer;
+  win::DDSURFACEDESC d;
+  if (s->Lock(nullptr, &d, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return {};
+  for (int32_t y = 0; y < 480; ++y)
+    std::memcpy(out.data() + y * 640, static_cast<const uint8_t*>(d.lpSurface) + y * d.lPitch, 640 * 2);
+  s->Unlock(d.lpSurface);
+  return out;
+}
+}  // namespace
+
+// The band drawn row by row, one keyed blit per tile, as the rule reads,
+// against the operation (which joins rows into runs) over random bands, shifts,
+// divisors, scrolls and clip rectangles.
+TEST_F(Raster, WaveBandMatchesOneBlitPerRowAndTile) {
+  std::srand(77);
+  const int32_t o = Object(200, 37, [](int32_t x, int32_t y) { return (x * 7 + y * 13) % 5 == 0 ? 0u : Val(x, y); });
+  for (int32_t round = 0; round < 24; ++round) {
+    const int32_t top = std::rand() % 600 - 60, bottom = top + std::rand() % 500;
+    const int32_t amplitude = std::rand() % 40 - 10, divisor = std::rand() % 6 - 2;
+    const int32_t l = std::rand() % 50, t = std::rand() % 20 - 4, r = l + 1 + std::rand() % 150,
+                  b = t + 1 + std::rand() % 30;
+    const float phase = static_cast<float>(std::rand() % 720) / 2.0f, scroll = static_cast<float>(std::rand() % (b - t));
+    omDraw::SetClipRect(std::rand() % 100, std::rand() % 100, 640 - std::rand() % 100, 480 - std::rand() % 100);
+    Frame(0.0f);
+    omDraw::FillRect(0, 0, 640, 480, 0x1234);
+    RasterState.waveBand.phase = phase;
+    RasterState.waveBand.scroll = scroll;
+    omDraw::DrawWaveBand(top, bottom, amplitude, divisor, 0.0f, 0.0f, o, l, t, r, b);
+    const std::vector<uint16_t> got = BackPixels();
+
+    omDraw::FillRect(0, 0, 640, 480, 0x1234);
+    const int64_t h = b - t, w = r - l;
+    for (int64_t i = 0; i < bottom - top; ++i) {
+      if (top + i < 0 || top + i >= 480) continue;
+      int64_t band = i % h + static_cast<int64_t>(scroll);
+      if (band > h - 1) band -= h;
+      const int64_t source = t + band;
+      if (source < 0 || source >= 37) continue;
+      const int64_t angle = (divisor != 0 ? i / divisor : i) + static_cast<int64_t>(phase);
+      const int64_t dx =
+          static_cast<int64_t>(amplitude * std::cos(static_cast<double>(angle) * 6.283185307179586 / 360.0));
+      for (int64_t k = 0; k < 640 / w + 2; ++k)
+        omDraw::DrawKeyed(static_cast<int32_t>(w * k + dx - amplitude), static_cast<int32_t>(top + i), o, l,
+                          static_cast<int32_t>(source), r, static_cast<int32_t>(source + 1));
+    }
+    EXPECT_EQ(got, BackPixels()) << "round " << round;
+  }
+  omDraw::SetClipRect(0, 0, 640, 480);
+}
