@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return 2;
   }
+  plat::CloseOnEndSignals();
   // The program sees its command line in the ANSI code page, as on the original system.
   const std::string ansi = plat::Utf8ToCp932(options.commandLine);
   std::vector<char> commandLine(ansi.begin(), ansi.end());

@@ -23,4 +23,8 @@ uint32_t CurrentFrame();
 // open one: the program then ends without having run, which the launcher reports.
 bool WindowFailed();
 
+// From now on SIGINT and SIGTERM close the main window as its close button does
+// (a second one ends the process at once).
+void CloseOnEndSignals();
+
 }  // namespace plat
