@@ -44,6 +44,7 @@ TEST_F(EffectTables, ValuesOnA555Display) {
 
 TEST_F(EffectTables, FrameClipsLocksAndSkipsBlack) {
   const int32_t n = omDraw::CreateObject(4, 1, 2);
+  ASSERT_GT(n, 0) << "the set-up failed";
   for (int32_t x = 0; x < 4; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, 0, x == 1 ? 0 : 0x1000u + x);
   omDraw::FillScreenWhite();
   auto copy = [](uint16_t s, uint16_t) { return s; };

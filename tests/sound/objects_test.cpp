@@ -64,6 +64,7 @@ TEST_F(SoundObjects, LoadFillsTheLowestFreeSlotWithItsCopies) {
 
 TEST_F(SoundObjects, RotatingPlaysTakeTheCopiesInTurn) {
   const int32_t s = Load(3);
+  ASSERT_GE(s, 0) << "the set-up failed";
   const int32_t expected[] = {0, 1, 2, 0};
   for (int32_t copy : expected) {
     omSound::Stop(s, -1);
@@ -79,6 +80,7 @@ TEST_F(SoundObjects, RotatingPlaysTakeTheCopiesInTurn) {
 
 TEST_F(SoundObjects, PlayOnceEndsAndPlayLoopRepeats) {
   const int32_t s = Load(2);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::Play(s, 0);
   omSound::PlayLoop(s, 1);
   EXPECT_EQ(SoundObjectTable[s].loop, 1);
@@ -92,6 +94,7 @@ TEST_F(SoundObjects, PlayOnceEndsAndPlayLoopRepeats) {
 
 TEST_F(SoundObjects, PauseSavesThePositionAndContinuesFromIt) {
   const int32_t s = Load(1);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::PlayLoop(s, 0);
   plat::test::AdvanceClock(300);
   omSound::Pause(s, -1);
@@ -154,6 +157,7 @@ TEST_F(SoundObjects, FrequencyPanAndVolumeStayInTheirRanges) {
 
 TEST_F(SoundObjects, EchoRepeatsOnTheFollowingCopiesEachQuieter) {
   const int32_t s = Load(4);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::SetVolume(s, -5, -1);  // the echo start resets it
   FrameState.FrameSeconds = 0.05f;
   omSound::Play(s, -2);
@@ -177,6 +181,7 @@ TEST_F(SoundObjects, EchoRepeatsOnTheFollowingCopiesEachQuieter) {
 
 TEST_F(SoundObjects, EchoSweepMovesThePanOnlyWhenARepeatFires) {
   const int32_t s = Load(4);
+  ASSERT_GE(s, 0) << "the set-up failed";
   FrameState.FrameSeconds = 0.05f;
   omSound::PlayLoop(s, -2);
   const int32_t d = SoundObjectTable[s].echoPanDirection;
@@ -194,6 +199,7 @@ TEST_F(SoundObjects, EchoSweepMovesThePanOnlyWhenARepeatFires) {
 
 TEST_F(SoundObjects, StopWithANegativeCopyEndsTheEcho) {
   const int32_t s = Load(3);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::Play(s, -2);
   omSound::Stop(s, -1);
   EXPECT_EQ(SoundObjectTable[s].echoStep, 0);
@@ -205,6 +211,7 @@ TEST_F(SoundObjects, StopWithANegativeCopyEndsTheEcho) {
 
 TEST_F(SoundObjects, NegativeMixHasNoEchoUntilTheDeviceIsRebuilt) {
   const int32_t s = Load(-3);
+  ASSERT_GE(s, 0) << "the set-up failed";
   EXPECT_EQ(SoundObjectTable[s].copyCount, 3);
   EXPECT_EQ(SoundObjectTable[s].echoStep, -1);
   omSound::Play(s, -2);
@@ -301,6 +308,7 @@ TEST_F(SoundObjects, WaveResourcesAreUsedWhenThereIsNoFile) {
 
 TEST_F(SoundObjects, RebuiltDeviceKeepsEverySettingAndPlaysAgain) {
   const int32_t s = Load(2);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::SetVolume(s, -12, 1);
   omSound::SetPan(s, 30, 1);
   omSound::ChangeFrequency(s, 20, 1);

@@ -188,6 +188,7 @@ TEST_F(Streams, StreamPlayedOnceWithAShortLoopTailStillStops) {
 
 TEST_F(Streams, PausedStreamIsNotRefilled) {
   const int32_t s = LoadOne(22050, Marked(22050 * 8), 0);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::PlayLoop(s, -1);
   Run(s, 5);
   omSound::Pause(s, -1);
@@ -205,6 +206,7 @@ TEST_F(Streams, LoopOffsetOutsideTheDataLoopsFromTheStart) {
   EXPECT_EQ(SoundObjectTable[s].stream.loopPosition, SoundObjectTable[s].stream.dataStart);
   omSound::FreeObject(s);
   const int32_t t = omSound::LoadStream("s.wav", -5);
+  ASSERT_GE(t, 0) << "the set-up failed";
   EXPECT_EQ(SoundObjectTable[t].stream.loopPosition, SoundObjectTable[t].stream.dataStart);
 }
 

@@ -16,6 +16,7 @@ class Blits : public DisplayTest {
   // A 30 × 30 object whose pixel (x, y) holds 0x0800 + x (never the black key).
   int32_t Tile() {
     const int32_t n = omDraw::CreateObject(30, 30, 2);
+    if (n <= 0) return n;  // the caller's ASSERT stops the test
     for (int32_t y = 0; y < 30; ++y)
       for (int32_t x = 0; x < 30; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, y, 0x0800u + x);
     return n;
@@ -26,6 +27,7 @@ TEST_F(Blits, ClippingAtAllFourEdges) {
   for (bool padded : {false, true}) {
     Start(16, padded);
     const int32_t t = Tile();
+    ASSERT_GT(t, 0) << "the set-up failed";
     omDraw::ClearScreen();
     EXPECT_EQ(omDraw::DrawKeyed(620, 10, t, 0, 0, 30, 30), win::DD_OK);
     EXPECT_EQ(BackPixel(620, 10), 0x0800u);
@@ -43,6 +45,7 @@ TEST_F(Blits, ClippingAtAllFourEdges) {
     EXPECT_EQ(BackPixel(200, 5), 0u);
     // A smaller clip rectangle is honoured by the object-to-object blits too.
     const int32_t d = omDraw::CreateObject(30, 30, 2);
+    ASSERT_GT(d, 0) << "the set-up failed";
     omDraw::ClearObject(d);
     omDraw::SetClipRect(5, 5, 10, 10);
     EXPECT_EQ(omDraw::DrawOpaqueToObject(d, 0, 0, t, 0, 0, 30, 30), win::DD_OK);
