@@ -1,8 +1,13 @@
 // main(): the platform's options first, the rest to the program's WinMain.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
+#include "plat/display_test.h"
+#include "plat/display_test.h"
 #include "plat/options.h"
 #include "plat/platform.h"
 #include "plat/text.h"
@@ -38,6 +43,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the window could not be opened (try --headless)\n", program.c_str());
     result = 1;
   }
+  // For soak runs: how many frames ran and how many reached the window (headless counts them).
+  if (std::getenv("OM_FRAME_STATS"))
+    std::fprintf(stderr, "frames %u presented %u\n", plat::CurrentFrame(), plat::test::LastPresentedFrame().presents);
   plat::Stop();
   return result;
 }
