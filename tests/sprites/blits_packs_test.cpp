@@ -87,6 +87,12 @@ TEST_F(Blits, TintRectHalvesTowardsTheColour) {
   EXPECT_EQ(omDraw::TintRect(300, 300, 400, 400, 0), 1);  // clipped away
   plat::test::FailDisplayCall(plat::test::DisplayCall::Lock);
   EXPECT_EQ(omDraw::TintRect(100, 100, 110, 110, 0), 0);
+  // Mid-range channels on both sides, distinct per channel: each channel halves and adds on its own.
+  omDraw::SetClipRect(0, 0, 640, 480);
+  const uint16_t pixel = (21 << 11) | (40 << 5) | 9, colour = (6 << 11) | (17 << 5) | 26;
+  omDraw::FillRect(0, 0, 1, 1, pixel);
+  EXPECT_EQ(omDraw::TintRect(0, 0, 1, 1, colour), 1);
+  EXPECT_EQ(BackPixel(0, 0), static_cast<uint32_t>(((21 / 2 + 6 / 2) << 11) | ((40 / 2 + 17 / 2) << 5) | (9 / 2 + 26 / 2)));
 }
 
 // Pack bytes: header, name, pixels.
