@@ -179,6 +179,31 @@ TEST_F(SoundObjects, EchoRepeatsOnTheFollowingCopiesEachQuieter) {
   EXPECT_EQ(SoundObjectTable[s].loop, 0);
 }
 
+TEST_F(SoundObjects, EchoTimerStartsAgainFromZeroAtEachRepeat) {
+  // Frame times that do not divide the 250 ms interval: the time past the interval is dropped
+  // (a carried remainder would fire the second repeat at frame 5 for 100 ms frames), and a
+  // timer that reaches the interval exactly fires.
+  struct Case {
+    float seconds;
+    std::vector<int> firedAt;
+  };
+  const Case cases[] = {{0.1f, {3, 6, 9}}, {0.07f, {4, 8, 12}}, {0.125f, {2, 4, 6}}};
+  for (const Case& c : cases) {
+    const int32_t s = Load(4);
+    ASSERT_GE(s, 0) << "the set-up failed";
+    FrameState.FrameSeconds = c.seconds;
+    omSound::Play(s, -2);
+    std::vector<int> firedAt;
+    for (int frame = 1; frame <= 14; ++frame) {
+      const int32_t before = SoundObjectTable[s].nextCopy;
+      omSound::Echo(s, 250, 3, 10);
+      if (SoundObjectTable[s].nextCopy != before) firedAt.push_back(frame);
+    }
+    EXPECT_EQ(firedAt, c.firedAt) << c.seconds << " s frames";
+    omSound::FreeObject(s);
+  }
+}
+
 TEST_F(SoundObjects, EchoSweepMovesThePanOnlyWhenARepeatFires) {
   const int32_t s = Load(4);
   ASSERT_GE(s, 0) << "the set-up failed";

@@ -263,3 +263,23 @@ TEST_F(Streams, FailuresAreReportedWithTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Streams, APausedLoopingStreamResumesLoopingPastItsEnd) {
+  // Six seconds of data: after the pause the stream must run through its end more than once.
+  const int32_t s = LoadOne(22050, Marked(22050 * 6), 0);
+  ASSERT_GE(s, 0);
+  omSound::PlayLoop(s, -1);
+  Run(s, 90);
+  omSound::Pause(s, -1);
+  Run(s, 120);
+  omSound::Pause(s, -1);  // continue
+  ASSERT_TRUE(Playing(s));
+  const std::vector<uint32_t> reads = Run(s, 60 * 16);
+  EXPECT_TRUE(Playing(s)) << "the resumed stream stopped at the end of its data instead of looping";
+  EXPECT_GE(reads.size(), 7u) << "16 s of two-second refills";
+  EXPECT_EQ(SoundObjectTable[s].stream.endCountdown, 0) << "a looping stream never counts down to its end";
+}
+
+}  // namespace
