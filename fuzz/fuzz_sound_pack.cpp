@@ -32,5 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       omSound::FreeObject(stream);
     }
   }
+  // A stream whose name is too long stays loaded after its report: free every slot for the next input.
+  for (int32_t object = 0; object < SoundObjectCount; ++object)
+    if (SoundObjectTable[object].inUse) omSound::FreeObject(object);
   return 0;
 }
