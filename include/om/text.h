@@ -1,5 +1,5 @@
 // omDraw text: the font list, the shared font description, text output to the
-// back buffer, debug text and the frame-rate display.
+// back buffer, debug text and the frame-rate display, and the text boxes.
 #pragma once
 #include <cstdint>
 
@@ -45,6 +45,28 @@ extern FrameRateStateRecord FrameRateState;
 // Set to 1 by the font listing; read by the text boxes.
 extern int32_t TextBoxDrawNow;
 
+// ---- Text boxes ----
+
+// The option word of every box call: bits 0-7 extra line spacing, then the decorations.
+using TextBoxFlags = uint16_t;
+constexpr TextBoxFlags TextBoxSpacingMask = 0x00FF;
+constexpr TextBoxFlags TextBoxShadow = 0x0100;      // drawn first, offset down and right, in TextBackColour
+constexpr TextBoxFlags TextBoxThickenX = 0x0200;    // drawn again one pixel to the right
+constexpr TextBoxFlags TextBoxThickenY = 0x0400;    // drawn again one pixel lower
+
+// Entry 0: the box's bounding rectangle; entries 1.. the characters in drawing order.
+constexpr int32_t GlyphRectTableSize = 3200;
+extern win::RECT GlyphRectTable[GlyphRectTableSize];
+extern int32_t GlyphRectCount;  // the next free entry; 1 at the start of every box
+
+// Characters that hang past the right edge instead of starting a line (CP932).
+constexpr int32_t LineStartExclusionCount = 15;
+extern const char* const LineStartExclusions[LineStartExclusionCount];
+
+// The typewriter reveal of the last box: characters shown so far and the time into the current step.
+extern int32_t RevealCount;
+extern float RevealClock;
+
 namespace omDraw {
 
 void ListFonts();
@@ -62,5 +84,17 @@ int32_t MeasureStringInRect(int32_t left, int32_t top, int32_t right, int32_t bo
 void DebugString(int32_t x, int32_t y, const char* text);
 void DebugPrintf(int32_t x, int32_t y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void ShowFrameRate();
+
+// Text boxes. The plain box runs between SelectFont and ReleaseFont; the smoothed
+// box between SelectSmoothFont and ReleaseSmoothFont.
+void DrawTextBox(int32_t x, int32_t y, int32_t right, int32_t bottom, const char* text, TextBoxFlags flags);
+void PrepareTextBox(int32_t x, int32_t y, int32_t right, int32_t bottom, const char* text, TextBoxFlags flags);
+void SelectSmoothFont(int32_t face, int32_t size);
+void SelectSmoothFontByName(const char* faceName, int32_t size);
+void ReleaseSmoothFont();
+void DrawSmoothTextBox(int32_t x, int32_t y, int32_t right, int32_t bottom, const char* text, TextBoxFlags flags);
+void PrepareSmoothTextBox(int32_t x, int32_t y, int32_t right, int32_t bottom, const char* text, TextBoxFlags flags);
+// 1 when the whole box is shown.
+int32_t RevealTextBox(float secondsPerCharacter);
 
 }  // namespace omDraw

@@ -5,6 +5,7 @@
 #include "om/sprites.h"
 #include "om/text.h"
 #include "shell/fixed_text.h"
+#include "text/font_context.h"
 #include "win/gdi_text.h"
 
 namespace {
@@ -30,7 +31,29 @@ int32_t ListFont(const win::LOGFONTA* font, const void*, win::DWORD, win::LPARAM
   return 1;
 }
 
-// Writes the fields of a font request into the description (all but the face name).
+}  // namespace
+
+namespace textfont {
+
+void WriteFace(int32_t face) {
+  if (face == 0) fixedtext::CopyCut(FontDescriptor->lfFaceName, "標準明朝");
+  else if (face == 1) fixedtext::CopyCut(FontDescriptor->lfFaceName, "標準ゴシック");
+  FontDescriptor->lfCharSet = 128;
+}
+
+void WriteFaceName(const char* faceName) {
+  const char* name = faceName ? faceName : "";
+  // A name longer than the 31 characters of the field is cut there.
+  fixedtext::CopyCut(FontDescriptor->lfFaceName, name);
+  FontDescriptor->lfCharSet = 128;
+  for (const FontListEntry& entry : FontList) {
+    if (entry.kind != -1 && std::strcmp(entry.faceName, name) == 0) {
+      FontDescriptor->lfCharSet = entry.characterSet;
+      break;
+    }
+  }
+}
+
 void Describe(int32_t height, int32_t angle, int32_t weight, uint8_t italic, uint8_t underline) {
   FontDescriptor->lfHeight = height;
   CurrentFontHeight = height;
@@ -41,15 +64,24 @@ void Describe(int32_t height, int32_t angle, int32_t weight, uint8_t italic, uin
   FontDescriptor->lfUnderline = underline;
 }
 
-// Makes the font from the description and selects it into the back buffer's context.
-void SelectDescribedFont() {
+void HoldFont(win::IDirectDrawSurface* surface) {
   TextContext.font = win::CreateFontIndirectA(FontDescriptor);
   TextContext.dc = nullptr;
-  if (!ScreenState.BackBuffer || ScreenState.BackBuffer->GetDC(&TextContext.dc) != 0) TextContext.dc = nullptr;
+  if (!surface || surface->GetDC(&TextContext.dc) != 0) TextContext.dc = nullptr;
   TextContext.previousFont = TextContext.dc ? win::SelectObject(TextContext.dc, TextContext.font) : nullptr;
 }
 
-}  // namespace
+void DropFont(win::IDirectDrawSurface* surface) {
+  if (TextContext.dc) {
+    win::SelectObject(TextContext.dc, TextContext.previousFont);
+    if (surface) surface->ReleaseDC(TextContext.dc);
+  }
+  if (TextContext.font) win::DeleteObject(TextContext.font);
+  TextContext.dc = nullptr;
+  TextContext.font = TextContext.previousFont = nullptr;
+}
+
+}  // namespace textfont
 
 namespace omDraw {
 
@@ -70,38 +102,19 @@ void FreeFontDescriptor() { FontDescriptor = nullptr; }
 
 void SelectFont(int32_t face, int32_t height, int32_t angle, int32_t weight, uint8_t italic, uint8_t underline) {
   if (!FontDescriptor) return;
-  if (face == 0) fixedtext::CopyCut(FontDescriptor->lfFaceName, "標準明朝");
-  else if (face == 1) fixedtext::CopyCut(FontDescriptor->lfFaceName, "標準ゴシック");
-  Describe(height, angle, weight, italic, underline);
-  FontDescriptor->lfCharSet = 128;
-  SelectDescribedFont();
+  textfont::WriteFace(face);
+  textfont::Describe(height, angle, weight, italic, underline);
+  textfont::HoldFont(ScreenState.BackBuffer);
 }
 
 void SelectFontByName(const char* faceName, int32_t height, int32_t angle, int32_t weight, uint8_t italic,
                       uint8_t underline) {
   if (!FontDescriptor) return;
-  const char* name = faceName ? faceName : "";
-  // A name longer than the 31 characters of the field is cut there.
-  fixedtext::CopyCut(FontDescriptor->lfFaceName, name);
-  Describe(height, angle, weight, italic, underline);
-  FontDescriptor->lfCharSet = 128;
-  for (const FontListEntry& entry : FontList) {
-    if (entry.kind != -1 && std::strcmp(entry.faceName, name) == 0) {
-      FontDescriptor->lfCharSet = entry.characterSet;
-      break;
-    }
-  }
-  SelectDescribedFont();
+  textfont::WriteFaceName(faceName);
+  textfont::Describe(height, angle, weight, italic, underline);
+  textfont::HoldFont(ScreenState.BackBuffer);
 }
 
-void ReleaseFont() {
-  if (TextContext.dc) {
-    win::SelectObject(TextContext.dc, TextContext.previousFont);
-    if (ScreenState.BackBuffer) ScreenState.BackBuffer->ReleaseDC(TextContext.dc);
-  }
-  if (TextContext.font) win::DeleteObject(TextContext.font);
-  TextContext.dc = nullptr;
-  TextContext.font = TextContext.previousFont = nullptr;
-}
+void ReleaseFont() { textfont::DropFont(ScreenState.BackBuffer); }
 
 }  // namespace omDraw

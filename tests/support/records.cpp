@@ -18,6 +18,10 @@ void ResetFrameworkRecords() {
   WipeRect = {};
   FontDescriptor = nullptr;
   TextContext = TextContextRecord{};
+  for (win::RECT& r : GlyphRectTable) r = {};
+  GlyphRectCount = 1;
+  RevealCount = 0;
+  RevealClock = 0.0f;
   SoundDevice = SoundDeviceRecord{};
   for (SoundObject& o : SoundObjectTable) o = SoundObject{};
   MidiState = MidiStateRecord{};
