@@ -86,7 +86,7 @@ TEST_F(DisplayFaults, APictureDeletedAfterLoadingIsReportedWhenItMustBeReloaded)
   ExpectPresented();
 }
 
-TEST_F(DisplayFaults, NoFontsMeansNoTextAndNoCrash) {
+TEST_F(DisplayFaults, AFaceThatCannotBeHadDrawsAFallbackOrNothingAndNoCrash) {  // no fonts at all: e2e no_fonts
   // A font that cannot be had is selected as GDI would: the text call draws nothing or a fallback.
   omDraw::SelectFontByName("no such face at all", 12, 0, 400, 0, 0);
   omDraw::SetTextColors(0xFFFFFF, 0, 1);
