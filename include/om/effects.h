@@ -7,6 +7,14 @@
 // Clip wipe: 0 idle, 1 opening, 2 closing, -1 closed; WipeRect is the rectangle to come back to.
 extern int32_t WipeState;
 extern win::RECT WipeRect;
+// The last start's arguments (closing 0 = opening; kind 1..9; pixels per second;
+// band size of kinds 8 and 9) and the completion flags, cleared by every start.
+extern int32_t WipeClosing;
+extern int32_t WipeKind;
+extern float WipeSpeed;
+extern int32_t WipeBand;
+extern int32_t WipeOpened;
+extern int32_t WipeClosed;
 
 // The 5-bit components of a 16-bit pixel value.
 struct PixelSplit {
@@ -32,3 +40,62 @@ extern uint8_t NoiseTable[NoiseTableSize];
 
 // Called by the screen set-up once the back buffer's pixel format is known.
 void BuildEffectTables();
+
+// ---- Rotation and zoom blits ----
+// Destination rectangle (right, bottom exclusive), angle in degrees, own
+// parameters, source object and rectangle. 1 when drawn or clipped away, 0 when
+// a lock failed.
+namespace omDraw {
+int32_t RotateBlt(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t angle, int32_t object, int32_t sx1,
+                  int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t RotateTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t angle, int32_t object, int32_t sx1,
+                   int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t RotateZoomBlt(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t angle, float zoom, int32_t object,
+                      int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t RotateZoomTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t angle, float zoom, int32_t object,
+                       int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t RowZoomTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t angle, float zoomX, float zoomXStep,
+                    float zoomY, float zoomYStep, float kRed, float kGreen, float kBlue, int32_t object, int32_t sx1,
+                    int32_t sy1, int32_t sx2, int32_t sy2);
+}  // namespace omDraw
+
+// ---- Clip wipes ----
+namespace omDraw {
+// 0 while a wipe is opening or closing (nothing changed), else 1; kind 0 picks one at random.
+int32_t StartWipe(int32_t closing, int32_t kind, float speed, int32_t band);
+// One frame of the running wipe; 0 when none runs, else 1 (also on the completing step).
+int32_t StepWipe();
+// Saves ClipRect in WipeRect, empties it and marks the wipe closed.
+void CloseWipe();
+}  // namespace omDraw
+
+// ---- Warps ----
+namespace omDraw {
+int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, int32_t step, float scale, float skew,
+                  int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+// mode 0 right, 1 left, 2 down, 3 up; edge: the low 16 bits are the column or row held.
+int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t object, int32_t sx1, int32_t sy1,
+                    int32_t sx2, int32_t sy2);
+int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2,
+                      int32_t sy2);
+}  // namespace omDraw
+
+// ---- Tunnel map ----
+// Texture column and row of one grid cell; cell (i, j) is entry i × gridW + j.
+struct TunnelCell {
+  int16_t u = 0, v = 0;
+};
+constexpr int32_t TunnelMapCells = 640 * 480;
+extern TunnelCell TunnelMap[TunnelMapCells];
+// The sizes the map was built for, used by DrawTunnel.
+struct TunnelSizesRecord {
+  int32_t texW = 0, texH = 0, gridW = 0, gridH = 0;
+};
+extern TunnelSizesRecord TunnelSizes;
+
+namespace omDraw {
+// cx, cy -1: the grid's middle; view: field of view π / view (-1: 8, below 2: 2).
+void BuildTunnelMap(int32_t texW, int32_t texH, int32_t gridW, int32_t gridH, int32_t cx, int32_t cy, int32_t view,
+                    int32_t motion, int32_t distKind, int32_t depthKind);
+int32_t DrawTunnel(int32_t x, int32_t y, int32_t du, int32_t dv, int32_t object);
+}  // namespace omDraw

@@ -136,3 +136,24 @@ int32_t RunEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1
 }
 
 }  // namespace effects
+
+namespace effects {
+
+// The frame's row walk for a source read in either direction: source columns
+// step by ColStep (+1 or -1) and source rows by `sourceRow` words, so a
+// mirrored copy keeps the same select of the new pixel where the source is not 0.
+template <int32_t ColStep, typename Rule>
+void WalkRows(const uint16_t* s, std::ptrdiff_t sourceRow, uint16_t* d, std::ptrdiff_t destRow, uint32_t w,
+              uint32_t h, Rule rule) {
+  for (uint32_t row = 0; row < h; ++row) {
+    for (uint32_t col = 0; col < w; ++col) {
+      const uint16_t p = s[static_cast<std::ptrdiff_t>(col) * ColStep], q = d[col];
+      const uint16_t r = static_cast<uint16_t>(rule(p, q));
+      d[col] = p != 0 ? r : q;
+    }
+    s += sourceRow;
+    d += destRow;
+  }
+}
+
+}  // namespace effects

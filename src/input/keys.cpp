@@ -12,7 +12,10 @@ namespace omSystem {
 
 void UpdateKeyState(uint32_t key, KeyState* state) {
   if (!state) return;
-  const bool down = (win::GetKeyState(static_cast<int32_t>(key)) & 0x80) != 0;
+  // A tap that began and ended since the last poll still counts as a press, so
+  // it is seen once (pressed now, released at the next poll) and never lost.
+  const bool tapped = (win::GetAsyncKeyState(static_cast<int32_t>(key)) & 1) != 0;
+  const bool down = (win::GetKeyState(static_cast<int32_t>(key)) & 0x80) != 0 || tapped;
   if (down) *state = *state == 0 ? 1 : 3;
   else *state = (*state == 1 || *state == 3) ? 2 : 0;
   if (TransitionState.Step != 0 || OverlayState.Visible || InputState.KeyCapture) *state = 0;

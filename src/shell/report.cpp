@@ -7,13 +7,17 @@
 #include "om/display.h"
 #include "om/shell.h"
 #include "om/sound.h"
+#include "plat/paths.h"
+#include "plat/text.h"
 #include "shell/fixed_text.h"
+#include "shell/report.h"
 #include "win/crt.h"
 #include "win/user.h"
 
 namespace {
 
 constexpr size_t BoxTextSize = 260;
+int32_t ErrorsReported = 0;
 
 // Formats into the box buffer and appends "\r\n"; the text is cut so both fit.
 void FormatBoxText(char (&text)[BoxTextSize], const char* format, va_list args) {
@@ -53,8 +57,22 @@ int32_t ReportError(const char* location, const char* message, int32_t) {
   omSound::Beep();
   win::MessageBoxA(AppState.MainWindow, text, "エラー発生", win::MB_OK | win::MB_ICONEXCLAMATION | win::MB_SYSTEMMODAL);
   AppState.ErrorFlag = 1;
+  ++ErrorsReported;
   return 0;
 }
+
+namespace shell {
+
+bool ErrorWasReported() { return ErrorsReported > 0; }
+void ResetErrorCount() { ErrorsReported = 0; }
+
+void NoteUnreadableFile(const char* location, const char* windowsPath) {
+  const std::string host = plat::ToHostPath(windowsPath ? windowsPath : "");
+  std::fprintf(stderr, "%s: cannot read %s\n", location, host.c_str());
+  omSystem::DebugLog("%s: cannot read %s", location, plat::Utf8ToCp932(host).c_str());
+}
+
+}  // namespace shell
 
 namespace omSystem {
 

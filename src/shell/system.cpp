@@ -6,6 +6,7 @@
 
 #include "om/display.h"
 #include "om/shell.h"
+#include "plat/paths.h"
 #include "shell/fixed_text.h"
 #include "win/crt.h"
 #include "win/gdi.h"
@@ -33,7 +34,10 @@ const char* ExeDirectory(int32_t redirect) {
   DirectoryCut = win::GetModuleFileNameA(AppState.Instance, DirectoryBuffer, PathSize) >= PathSize - 1;
   size_t end = std::strlen(DirectoryBuffer);
   while (end > 0 && DirectoryBuffer[end - 1] != '\\') DirectoryBuffer[--end] = '\0';
-  if (redirect && AppState.DataRoot[0]) {
+  // Settings of a program whose own folder is read-only (installed system-wide) go
+  // to the user's data folder instead, under the program's folder name.
+  const bool fallback = redirect && !AppState.DataRoot[0] && !DirectoryCut && !plat::IsWritableFolder(DirectoryBuffer);
+  if (redirect && (AppState.DataRoot[0] || fallback)) {
     // Back from two before the end to the previous backslash: the program's own directory name.
     for (size_t i = end >= 2 ? end - 2 : 0; end >= 2; --i) {
       if (DirectoryBuffer[i] == '\\') {
@@ -42,9 +46,18 @@ const char* ExeDirectory(int32_t redirect) {
       }
       if (i == 0) break;
     }
-    const std::string redirected = std::string(AppState.DataRoot) + "\\" + RedirectName;
-    DirectoryCut = DirectoryCut || redirected.size() >= PathSize;
-    fixedtext::CopyCut(DirectoryBuffer, redirected);
+    std::string redirected;
+    if (AppState.DataRoot[0]) {
+      redirected = std::string(AppState.DataRoot) + "\\" + RedirectName;
+    } else {
+      std::string name = RedirectName;
+      if (!name.empty() && name.back() == '\\') name.pop_back();
+      redirected = plat::UserDataFolder(name);
+    }
+    if (!redirected.empty()) {
+      DirectoryCut = DirectoryCut || redirected.size() >= PathSize;
+      fixedtext::CopyCut(DirectoryBuffer, redirected);
+    }
   }
   return DirectoryBuffer;
 }

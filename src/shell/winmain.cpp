@@ -9,6 +9,7 @@
 #include "om/shell.h"
 #include "om/sprites.h"
 #include "shell/fixed_text.h"
+#include "shell/report.h"
 #include "win/entry.h"
 #include "win/gdi.h"
 #include "win/mm.h"
@@ -111,6 +112,7 @@ void RunFrame() {
 int32_t WinMain(win::HINSTANCE instance, win::HINSTANCE, char* commandLine, int32_t showCommand) {
   using namespace win;
   omSystem::InitState();
+  shell::ResetErrorCount();
   if (!omSystem::CheckSingleInstance(WindowTitle())) return 0;
   // The field holds 263 bytes; a longer command line is cut there, never inside a double-byte character.
   fixedtext::CopyCut(AppState.CommandLine, commandLine ? commandLine : "");
@@ -167,5 +169,6 @@ int32_t WinMain(win::HINSTANCE instance, win::HINSTANCE, char* commandLine, int3
     }
     RunFrame();
   }
-  return 0;
+  // The exit status tells a caller that the run showed an error box.
+  return shell::ErrorWasReported() ? 1 : 0;
 }

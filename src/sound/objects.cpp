@@ -7,6 +7,7 @@
 #include "om/shell.h"
 #include "om/sound.h"
 #include "shell/fixed_text.h"
+#include "shell/report.h"
 #include "sound/sound_internal.h"
 #include "win/resources.h"
 
@@ -277,6 +278,7 @@ int32_t LoadObject(const char* name, int32_t mix) {
     uint32_t claimed = 0;
     if (image && size >= 44) std::memcpy(&claimed, image + 40, 4);
     if (!image || size < 44 || claimed > size - 44) {
+      if (name) shell::NoteUnreadableFile(Location, (std::string(ExeDirectory(0)) + name).c_str());
       ReportError(Location, "WAVEリソースが見つかりません", 0);
       return -1;
     }

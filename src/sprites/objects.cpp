@@ -7,6 +7,7 @@
 #include "om/shell.h"
 #include "om/sprites.h"
 #include "shell/fixed_text.h"
+#include "shell/report.h"
 #include "sprites/object_access.h"
 #include "win/user.h"
 
@@ -190,6 +191,7 @@ int32_t LoadObject(const char* name, int32_t kind) {
   o.memoryKind = 2;
   if (LoadInto(o, name, kind)) return n;
   FreeAgain(o);
+  shell::NoteUnreadableFile(Location, (std::string(ExeDirectory(0)) + name).c_str());
   return ReportError(Location, CannotRead, 0);
 }
 
@@ -227,6 +229,7 @@ int32_t SwapObject(const char* name, int32_t object, int32_t kind) {
   o.memoryKind = 2;
   if (LoadInto(o, name, kind)) return 1;
   FreeAgain(o);
+  shell::NoteUnreadableFile(Location, (std::string(ExeDirectory(0)) + name).c_str());
   return ReportError(Location, CannotRead, 0);
 }
 

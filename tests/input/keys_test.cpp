@@ -52,12 +52,66 @@ TEST_F(Keys, EdgesFollowThePlatformKeyStatePollByPoll) {
   }
 }
 
-TEST_F(Keys, APressAndReleaseBetweenPollsIsNotSeen) {
+// A tap shorter than a frame is one press: pressed at the next poll, released at
+// the one after; three taps are three presses.
+TEST_F(Keys, ATapBetweenPollsReadsPressedThenReleased) {
   KeyState state = 0;
+  for (int tap = 0; tap < 3; ++tap) {
+    plat::test::PressKey('X');
+    plat::test::ReleaseKey('X');
+    omSystem::UpdateKeyState('X', &state);
+    EXPECT_EQ(state, 1) << "tap " << tap;
+    omSystem::UpdateKeyState('X', &state);
+    EXPECT_EQ(state, 2) << "tap " << tap;
+    omSystem::UpdateKeyState('X', &state);
+    EXPECT_EQ(state, 0) << "a tap is seen once";
+  }
+  // A key held across polls is pressed once, not again at the poll after its press.
+  plat::test::PressKey('X');
+  omSystem::UpdateKeyState('X', &state);
+  EXPECT_EQ(state, 1);
+  omSystem::UpdateKeyState('X', &state);
+  EXPECT_EQ(state, 3);
+  plat::test::ReleaseKey('X');
+  omSystem::UpdateKeyState('X', &state);
+  EXPECT_EQ(state, 2);
+  omSystem::UpdateKeyState('X', &state);
+  EXPECT_EQ(state, 0) << "the press of a held key is not remembered after its release";
+  // Released at the last poll and tapped again before the next: held, as a key down again right after a release.
+  plat::test::PressKey('X');
+  omSystem::UpdateKeyState('X', &state);
+  plat::test::ReleaseKey('X');
+  omSystem::UpdateKeyState('X', &state);
+  ASSERT_EQ(state, 2);
   plat::test::PressKey('X');
   plat::test::ReleaseKey('X');
   omSystem::UpdateKeyState('X', &state);
-  EXPECT_EQ(state, 0);
+  EXPECT_EQ(state, 3);
+  omSystem::UpdateKeyState('X', &state);
+  EXPECT_EQ(state, 2);
+}
+
+// A tap nobody polled in its own frame or the next is old news: a scene that
+// starts polling a key later does not read a press from long ago.
+TEST_F(Keys, AnOldTapIsNotAPressOfALaterFrame) {
+  auto nextFrame = [] {
+    win::MSG msg;
+    while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessageA(&msg);
+  };
+  KeyState state = 0;
+  plat::test::PressKey('X');
+  plat::test::ReleaseKey('X');
+  nextFrame();
+  omSystem::UpdateKeyState('X', &state);
+  EXPECT_EQ(state, 1) << "polled in the frame the tap arrived before";
+  plat::test::PressKey('Y');
+  plat::test::ReleaseKey('Y');
+  nextFrame();
+  nextFrame();
+  nextFrame();
+  KeyState late = 0;
+  omSystem::UpdateKeyState('Y', &late);
+  EXPECT_EQ(late, 0);
 }
 
 TEST_F(Keys, EveryPollReadsZeroDuringTransitionsOverlayAndCapture) {

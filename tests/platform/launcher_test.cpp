@@ -76,10 +76,10 @@ TEST(Scripts, ParseEveryKindOfEventInFrameThenFileOrder) {
   std::vector<plat::script::Event> events;
   std::string error;
   ASSERT_TRUE(plat::script::Parse("# comment\n"
-                                  "12 key up LEFT\n"
                                   "10 key down LEFT   # trailing comment\n"
                                   "\n"
                                   "10 key down F12\r\n"
+                                  "12 key up LEFT\n"
                                   "20 mouse move 320 240\n"
                                   "21 mouse down left\n"
                                   "22 mouse up right\n"
@@ -96,6 +96,35 @@ TEST(Scripts, ParseEveryKindOfEventInFrameThenFileOrder) {
   EXPECT_EQ(events[5].button, 1);
   EXPECT_EQ(events[6].kind, plat::script::Kind::MouseDoubleClick);
   EXPECT_EQ(events[7].kind, plat::script::Kind::Close);
+}
+
+TEST(Scripts, TimeLinesAreKeptApartFromTheEvents) {
+  std::vector<plat::script::Event> events;
+  std::string error;
+  ASSERT_TRUE(plat::script::Parse("1 time 0\n2 key down A\n2 time 16667\n4 time 33001\n", "s.txt", events, error)) << error;
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[2].kind, plat::script::Kind::Time);
+  EXPECT_EQ(events[2].micros, 16667u);
+  plat::script::Use(events);
+  ASSERT_TRUE(plat::script::HasTimes());
+  EXPECT_EQ(plat::script::TimeFor(1) ? *plat::script::TimeFor(1) : 99u, 0u);
+  EXPECT_EQ(plat::script::TimeFor(2) ? *plat::script::TimeFor(2) : 0u, 16667u);
+  EXPECT_EQ(plat::script::TimeFor(3), nullptr);
+  EXPECT_EQ(plat::script::TimeFor(4) ? *plat::script::TimeFor(4) : 0u, 33001u);
+  EXPECT_FALSE(plat::script::Parse("5 time -1\n", "s.txt", events, error));
+  EXPECT_FALSE(plat::script::Parse("5 time\n", "s.txt", events, error));
+  plat::script::Use({});
+}
+
+TEST(Scripts, RecordedKeyNamesReadBackAsTheSameKeys) {
+  for (uint32_t vk = 1; vk < 256; ++vk) {
+    const std::string name = plat::script::NameOfKey(vk);
+    if (name.empty()) continue;
+    EXPECT_EQ(plat::script::KeyFromName(name), vk) << name;
+  }
+  EXPECT_EQ(plat::script::NameOfKey(win::VK_F12), "F12");
+  EXPECT_EQ(plat::script::NameOfKey(win::VK_NUMPAD0 + 7), "NUMPAD7");
+  EXPECT_EQ(plat::script::NameOfKey(0xBA), "");  // no script name: written as a note
 }
 
 TEST(Scripts, KeyNamesCoverTheDocumentedSet) {
@@ -124,6 +153,7 @@ TEST(Scripts, AMalformedLineNamesTheFileLineAndReason) {
       {"5 jump\n", "s.txt:1: unknown event \"jump\""},
       {"5 close now\n", "s.txt:1: unexpected \"now\""},
       {"5\n", "s.txt:1: missing event"},
+      {"5 key down LEFT\n6 key up LEFT\n6 close\n4 close\n", "s.txt:4: frame 4 comes after frame 6"},
   };
   for (const Case c : cases) {
     std::vector<plat::script::Event> events;

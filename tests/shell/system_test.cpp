@@ -7,7 +7,10 @@
 #include <string>
 
 #include "om/om.h"
+#include <filesystem>
+
 #include "plat/paths.h"
+#include "plat/platform.h"
 #include "plat/test.h"
 #include "support/test_game.h"
 
@@ -181,4 +184,35 @@ TEST_F(SystemQueries, SetMousePosIsInClientCoordinates) {
   win::POINT p;
   win::GetCursorPos(&p);
   EXPECT_EQ(p, (win::POINT{105, -14}));
+}
+
+// A program installed where it cannot write keeps its settings in the user's
+// data folder, under its folder's name; a data root still wins; the program's
+// own files are read from its folder as before.
+TEST_F(SystemQueries, SettingsOfAProgramInAReadOnlyFolderGoToTheUserDataFolder) {
+  testgame::TempDir data;
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  const std::string installed = data.path() + "/usr/lib/Blocks";  // never made: no one can write there
+  plat::SetProgramDirectory(installed);
+  EXPECT_EQ(plat::ToHostPath(ExeDirectory(0)), installed + "/");
+  EXPECT_EQ(plat::ToHostPath(ExeDirectory(1)), data.path() + "/om/Blocks/");
+  omSystem::SaveNumber("score.dat", 42);
+  EXPECT_EQ(testgame::ReadFile(data.path() + "/om/Blocks/score.dat"), "42");
+  EXPECT_EQ(omSystem::LoadNumber("score.dat"), 42);
+
+  testgame::WriteFile(windows.File("root.txt"), data.path() + "/elsewhere\n");
+  omSystem::LoadDataRoot("root.txt");
+  EXPECT_EQ(plat::ToHostPath(ExeDirectory(1)), data.path() + "/elsewhere/Blocks/");
+
+  // A folder the program may write keeps its settings beside it.
+  AppState.DataRoot[0] = '\0';
+  const std::string writable = data.path() + "/games/Blocks";
+  std::filesystem::create_directories(writable);
+  plat::SetProgramDirectory(writable);
+  EXPECT_STREQ(std::string(ExeDirectory(1)).c_str(), std::string(ExeDirectory(0)).c_str());
+  plat::SetProgramDirectory("");
+  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
 }

@@ -16,6 +16,11 @@ void ResetFrameworkRecords() {
   PackPath[0] = '\0';
   WipeState = 0;
   WipeRect = {};
+  WipeClosing = WipeKind = WipeBand = WipeOpened = WipeClosed = 0;
+  WipeSpeed = 0.0f;
+  TunnelSizes = TunnelSizesRecord{};
+  RasterState = RasterStateRecord{};
+  FilterState = FilterStateRecord{};
   FontDescriptor = nullptr;
   TextContext = TextContextRecord{};
   for (win::RECT& r : GlyphRectTable) r = {};

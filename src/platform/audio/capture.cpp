@@ -12,6 +12,7 @@
 
 #include "audio/audio.h"
 #include "plat/options.h"
+#include "plat/platform.h"
 
 namespace plat::audio::capture {
 namespace {
@@ -181,8 +182,10 @@ QueueSink& Queue() {
 void Start() {
   const std::string& path = CurrentOptions().audioCapture;
   if (path.empty() || Writer.IsOpen()) return;
-  if (!Writer.Open(path, Format().rate))
-    std::fprintf(stderr, "note: cannot write the audio capture %s\n", path.c_str());
+  if (!Writer.Open(path, Format().rate)) {
+    std::fprintf(stderr, "error: cannot write the audio capture %s\n", path.c_str());
+    NoteOutputFailure();
+  }
 }
 
 CaptureSink* Sink(bool threaded) {

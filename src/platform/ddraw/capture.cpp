@@ -13,8 +13,10 @@ void Show(const Frame& frame) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
   const uint32_t now = CurrentFrame();
   for (const FrameCapture& c : CurrentOptions().captures) {
-    if (c.frame == now && !WriteBmp24(c.file, frame))
-      std::fprintf(stderr, "cannot write the capture of frame %u to %s\n", now, c.file.c_str());
+    if (c.frame == now && !WriteBmp24(c.file, frame)) {
+      std::fprintf(stderr, "error: cannot write the capture of frame %u to %s\n", now, c.file.c_str());
+      NoteOutputFailure();
+    }
   }
   if (ActiveBackend() == Backend::Sdl) ShowSdl(frame);
   else ShowHeadless(frame);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 
+#include "plat/platform.h"
+
 namespace plat::link {
 namespace {
 
@@ -18,6 +20,7 @@ std::string Override;
 int ListenSocket = -1;
 std::string ListenPath;
 constexpr char RaiseRequest[] = "raise";
+Report Noted;
 
 std::string SocketPath(const std::string& className, const std::string& title) {
   // Socket paths are short (108 bytes); a hash of the names keeps them so.
@@ -54,6 +57,13 @@ std::string RuntimeDirectory() {
 
 void SetRuntimeDirectory(const std::string& directory) { Override = directory; }
 
+bool SharedNames() { return !Override.empty() || (IsStarted() && ActiveBackend() == Backend::Sdl); }
+void ResetReport() { Noted = Report{}; }
+void NoteHeldElsewhere(const std::string& name) { Noted.heldElsewhere = name; }
+void NoteRaised() { Noted.raised = true; }
+void NoteWindowOpened() { Noted.windowOpened = true; }
+const Report& CurrentReport() { return Noted; }
+
 std::string SafeFileName(const std::string& name) {
   std::string out;
   for (unsigned char c : name) {
@@ -70,6 +80,8 @@ std::string SafeFileName(const std::string& name) {
 
 void Listen(const std::string& className, const std::string& title) {
   StopListening();
+  NoteWindowOpened();
+  if (!SharedNames()) return;  // a headless window is nobody else's to raise
   const std::string path = SocketPath(className, title);
   sockaddr_un address;
   if (!FillAddress(path, address)) return;

@@ -20,4 +20,20 @@ bool SendRaise(const std::string& address);
 // Handles requests that arrived; returns how many asked to raise the window.
 int Poll();
 
+// Named objects are shared with other processes only for runs with a real
+// window (or when a test chose the runtime directory): a headless run is a
+// tool, and neither takes nor respects another instance's guard.
+bool SharedNames();
+void ResetReport();
+void NoteHeldElsewhere(const std::string& name);
+void NoteRaised();
+void NoteWindowOpened();
+// A named mutex was held by another process; whether its window was raised, and whether this one opened one.
+struct Report {
+  std::string heldElsewhere;
+  bool raised = false;
+  bool windowOpened = false;
+};
+const Report& CurrentReport();
+
 }  // namespace plat::link

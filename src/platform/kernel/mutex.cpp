@@ -4,6 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
+#include <string>
+
 #include "kernel/handles.h"
 #include "kernel/instance_link.h"
 #include "win/kernel.h"
@@ -11,9 +15,13 @@
 namespace plat {
 namespace {
 
+// Names held in this process when names are not shared: a name exists while a handle keeps its token.
+std::map<std::string, std::weak_ptr<int>> LocalNames;
+
 struct NamedMutex final : win::KernelObject {
   int fd = -1;
   bool owned = false;
+  std::shared_ptr<int> localToken;
   ~NamedMutex() override {
     if (fd >= 0) close(fd);  // closing drops the lock
   }
@@ -31,6 +39,15 @@ HANDLE CreateMutexA(void*, BOOL initialOwner, const char* name) {
     SetLastError(ERROR_SUCCESS);
     return plat::handles::Add(std::move(mutex));
   }
+  if (!plat::link::SharedNames()) {
+    std::weak_ptr<int>& slot = plat::LocalNames[name];
+    mutex->localToken = slot.lock();
+    const bool exists = mutex->localToken != nullptr;
+    if (!exists) slot = mutex->localToken = std::make_shared<int>(0);
+    mutex->owned = !exists && initialOwner != FALSE;
+    SetLastError(exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return plat::handles::Add(std::move(mutex));
+  }
   const std::string path = plat::link::RuntimeDirectory() + "/mutex-" + plat::link::SafeFileName(name) + ".lock";
   mutex->fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (mutex->fd < 0) {
@@ -41,6 +58,7 @@ HANDLE CreateMutexA(void*, BOOL initialOwner, const char* name) {
   if (flock(mutex->fd, LOCK_EX | LOCK_NB) != 0) {
     close(mutex->fd);
     mutex->fd = -1;
+    plat::link::NoteHeldElsewhere(name);
     SetLastError(ERROR_ALREADY_EXISTS);
     return plat::handles::Add(std::move(mutex));
   }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
 #include "kernel/handles.h"
@@ -50,6 +52,26 @@ std::string MatchEntry(const std::string& directory, const std::string& part) {
 }
 
 }  // namespace
+
+bool IsWritableFolder(std::string_view windowsPath) {
+  const std::string host = ToHostPath(windowsPath);
+  struct stat st{};
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(host.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string UserDataFolder(std::string_view name) {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
+  else return {};
+  const std::string part = Cp932ToUtf8(name);
+  if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) return {};
+  const std::filesystem::path dir = std::filesystem::path(base) / "om" / part;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) return {};
+  return ToWindowsPath(dir.string()) + "\\";
+}
 
 std::string ToHostPath(std::string_view windowsPath) {
   std::string path = Cp932ToUtf8(windowsPath);

@@ -9,7 +9,15 @@
 #include <fstream>
 
 #include "plat/paths.h"
+#include "plat/platform.h"
 #include "win/kernel.h"
+
+namespace plat {
+namespace {
+std::string ProgramDirectory;
+}
+void SetProgramDirectory(const std::string& hostDirectory) { ProgramDirectory = hostDirectory; }
+}  // namespace plat
 
 namespace win {
 namespace {
@@ -43,7 +51,12 @@ DWORD GetModuleFileNameA(HMODULE, char* buffer, DWORD size) {
   const ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
   if (n <= 0) return 0;
   host[n] = '\0';
-  return CopyOut(plat::ToWindowsPath(host), buffer, size);
+  std::string path = host;
+  if (!plat::ProgramDirectory.empty()) {
+    const size_t slash = path.rfind('/');
+    path = plat::ProgramDirectory + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  return CopyOut(plat::ToWindowsPath(path), buffer, size);
 }
 
 UINT GetWindowsDirectoryA(char* buffer, UINT size) {

@@ -1,12 +1,10 @@
 // main(): the platform's options first, the rest to the program's WinMain.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <cstdlib>
-
-#include "plat/display_test.h"
 #include "plat/display_test.h"
 #include "plat/options.h"
 #include "plat/platform.h"
@@ -29,7 +27,7 @@ int main(int argc, char** argv) {
     case plat::ParseOutcome::Run:
       break;
   }
-  if (!plat::Start(options, error)) {
+  if (!plat::CheckOutputs(options, error) || !plat::Start(options, error)) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return 2;
   }
@@ -46,6 +44,24 @@ int main(int argc, char** argv) {
   // For soak runs: how many frames ran and how many reached the window (headless counts them).
   if (std::getenv("OM_FRAME_STATS"))
     std::fprintf(stderr, "frames %u presented %u\n", plat::CurrentFrame(), plat::test::LastPresentedFrame().presents);
+  if (const std::string held = plat::HeldByWindowlessInstance(); !held.empty()) {
+    std::fprintf(stderr, "note: another instance (\"%s\") is already running, but it has no window to bring to the front\n",
+                 plat::Cp932ToUtf8(held).c_str());
+  }
+  // Outputs that were asked for and never made: the run did not do its job.
+  const uint32_t lastFrame = plat::CurrentFrame();
+  for (const plat::FrameCapture& c : options.captures) {
+    if (c.frame <= lastFrame) continue;
+    std::fprintf(stderr, "%s: error: the capture of frame %u (%s) was not written: the run ended after frame %u\n",
+                 program.c_str(), c.frame, c.file.c_str(), lastFrame);
+    result = 1;
+  }
   plat::Stop();
+  if (!options.audioCapture.empty() && !std::filesystem::exists(options.audioCapture)) {
+    std::fprintf(stderr, "%s: error: %s was not written: the program never opened its sound device\n",
+                 program.c_str(), options.audioCapture.c_str());
+    result = 1;
+  }
+  if (plat::OutputFailed()) result = 1;
   return result;
 }

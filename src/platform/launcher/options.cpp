@@ -1,6 +1,9 @@
 #include "plat/options.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 namespace plat {
 namespace {
@@ -46,7 +49,58 @@ void AppendArgument(std::string& line, const std::string& arg) {
   line += QuoteArgument(arg);
 }
 
+// The file can be made: its folder exists and may be written, and it is no folder itself.
+bool CanWrite(const std::string& path, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    why = path + " is a folder";
+    return false;
+  }
+  const fs::path folder = fs::path(path).parent_path();
+  const std::string dir = folder.empty() ? "." : folder.string();
+  if (!fs::is_directory(dir, ec)) {
+    why = "the folder " + dir + " does not exist";
+    return false;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0 || (fs::exists(path, ec) && access(path.c_str(), W_OK) != 0)) {
+    why = "cannot write in " + dir;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool CheckOutputs(const Options& options, std::string& error) {
+  std::string why;
+  for (const FrameCapture& c : options.captures) {
+    if (options.frames != 0 && c.frame > options.frames) {
+      error = "--capture " + std::to_string(c.frame) + ":" + c.file + ": the run ends after frame " +
+              std::to_string(options.frames) + " (--frames), so that frame is never shown";
+      return false;
+    }
+    if (!CanWrite(c.file, why)) {
+      error = "--capture " + std::to_string(c.frame) + ":" + c.file + ": " + why;
+      return false;
+    }
+  }
+  if (!options.recordFile.empty() && !CanWrite(options.recordFile, why)) {
+    error = "--record " + options.recordFile + ": " + why;
+    return false;
+  }
+  if (!options.audioCapture.empty()) {
+    if (options.noSound) {
+      error = "--audio-capture cannot be used with --no-sound: a run without sound plays nothing to capture";
+      return false;
+    }
+    if (!CanWrite(options.audioCapture, why)) {
+      error = "--audio-capture " + options.audioCapture + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
 
 ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
   options = Options{};
@@ -103,6 +157,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, s
         return ParseOutcome::Error;
       }
       options.scale = static_cast<int32_t>(n);
+    } else if (arg == "--record") {
+      if (!value(options.recordFile)) return ParseOutcome::Error;
     } else if (arg == "--audio-capture") {
       if (!value(options.audioCapture)) return ParseOutcome::Error;
     } else if (arg == "--") {
@@ -130,6 +186,8 @@ Options:
   --scale N               window scale, 1 to 16 (default: the largest that fits the screen)
   --no-sound              run without a sound device
   --audio-capture FILE    write everything played to FILE as a WAV file
+  --record FILE           write the session's input and each frame's time as a script;
+                          a headless run of it (--script FILE) shows the same frames
   -h, --help              show this text
 
 Arguments that are not options (and all after "--") are passed to the program as its
@@ -145,15 +203,21 @@ the events of line "N ..." arrive as window messages before frame N runs):
   22 mouse up left
   23 mouse dblclick right
   30 close                # the window's close button
-A malformed script stops the program before it starts (exit status 2).
+  31 time 16667           # frame 31 starts 16667 us after the clock read before it
+                          #   (written by --record; replayed on the headless clock)
+Frame numbers never go backwards. A malformed script stops the program before
+it starts (exit status 2).
 
 Environment:
   OM_WINDOWS_DIR          the Windows directory (default ~/.config/om/windows)
   OM_RUNTIME_DIR          where single-instance locks live (default $XDG_RUNTIME_DIR/om)
   OM_SOUNDFONT            the SoundFont for MIDI music (default /usr/share/sounds/sf2/TimGM6mb.sf2)
 
-Exit status: 0 after a normal shutdown, 2 for bad options or a bad script,
-1 when the window could not be opened.
+Exit status: 0 after a normal shutdown; 2 for bad options, a bad script or an
+output that could never be written (a capture into a missing or read-only folder,
+a capture frame after --frames, --audio-capture with --no-sound); 1 when the window
+could not be opened, an error box was shown, or a requested capture was not written.
+
 )";
 }
 

@@ -1,10 +1,16 @@
 #include "launcher/script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <cstdio>
+
+#include "layer/internal.h"
+#include "plat/platform.h"
 #include "user/events.h"
+#include "user/window_system.h"
 #include "win/user.h"
 
 namespace plat::script {
@@ -13,8 +19,18 @@ namespace {
 struct Delivery {
   std::vector<Event> events;
   size_t next = 0;
+  std::vector<Event> times;  // Time lines, by frame
+  size_t nextTime = 0;
 };
 Delivery State;
+
+struct Recorder {
+  std::FILE* file = nullptr;
+  std::string path;
+  bool skipUp[2] = {false, false};  // the release that belongs to a recorded double click
+  bool failed = false;
+};
+Recorder Record;
 
 bool ParseNumber(const std::string& word, int64_t low, int64_t high, int64_t& value) {
   if (word.empty()) return false;
@@ -47,6 +63,16 @@ bool ParseLine(std::istringstream& words, Event& event, std::string& why) {
   words >> device;
   if (device == "close") {
     event.kind = Kind::Close;
+  } else if (device == "time") {
+    std::string micros;
+    words >> micros;
+    int64_t us = 0;
+    if (!ParseNumber(micros, 0, 3600000000, us)) {
+      why = "expected \"time MICROSECONDS\" (0 to 3600000000)";
+      return false;
+    }
+    event.kind = Kind::Time;
+    event.micros = static_cast<uint32_t>(us);
   } else if (device == "key") {
     std::string name;
     words >> action >> name;
@@ -88,7 +114,7 @@ bool ParseLine(std::istringstream& words, Event& event, std::string& why) {
     }
   } else {
     why = device.empty() ? "missing event after the frame number"
-                         : "unknown event \"" + device + "\" (expected key, mouse or close)";
+                         : "unknown event \"" + device + "\" (expected key, mouse, close or time)";
     return false;
   }
   if (words >> extra) {
@@ -129,6 +155,7 @@ bool Parse(const std::string& text, const std::string& fileName, std::vector<Eve
   events.clear();
   std::istringstream lines(text);
   std::string line;
+  uint32_t lastFrame = 0;
   for (int number = 1; std::getline(lines, line); ++number) {
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -140,14 +167,24 @@ bool Parse(const std::string& text, const std::string& fileName, std::vector<Eve
       error = fileName + ":" + std::to_string(number) + ": " + why;
       return false;
     }
+    // A script is read as a time line: a line for an earlier frame is a mistake, not a reordering.
+    if (event.frame < lastFrame) {
+      error = fileName + ":" + std::to_string(number) + ": frame " + std::to_string(event.frame) +
+              " comes after frame " + std::to_string(lastFrame) + " (frame numbers must not go backwards)";
+      return false;
+    }
+    lastFrame = event.frame;
     events.push_back(event);
   }
-  // File order within a frame; frames in rising order.
-  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
   return true;
 }
 
 bool Load(const std::string& path, std::vector<Event>& events, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder, not a script";
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = path + ": cannot open the script";
@@ -158,7 +195,103 @@ bool Load(const std::string& path, std::vector<Event>& events, std::string& erro
   return Parse(text.str(), path, events, error);
 }
 
-void Use(std::vector<Event> events) { State = Delivery{std::move(events), 0}; }
+void Use(std::vector<Event> events) {
+  State = Delivery{};
+  for (Event& e : events) (e.kind == Kind::Time ? State.times : State.events).push_back(e);
+}
+
+const uint32_t* TimeFor(uint32_t frame) {
+  while (State.nextTime < State.times.size() && State.times[State.nextTime].frame < frame) ++State.nextTime;
+  if (State.nextTime < State.times.size() && State.times[State.nextTime].frame == frame)
+    return &State.times[State.nextTime].micros;
+  return nullptr;
+}
+
+bool HasTimes() { return !State.times.empty(); }
+
+std::string NameOfKey(uint32_t vk) {
+  static const char* const Named[] = {"LEFT", "RIGHT", "UP", "DOWN", "ESCAPE", "RETURN", "SPACE", "TAB", "BACK",
+                                      "SHIFT", "CONTROL", "ALT", "INSERT", "DELETE", "HOME", "END", "PRIOR", "NEXT"};
+  for (const char* name : Named)
+    if (KeyFromName(name) == vk) return name;
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
+  if (vk >= win::VK_F1 && vk < win::VK_F1 + 12) return "F" + std::to_string(vk - win::VK_F1 + 1);
+  if (vk >= win::VK_NUMPAD0 && vk <= win::VK_NUMPAD0 + 9) return "NUMPAD" + std::to_string(vk - win::VK_NUMPAD0);
+  return {};
+}
+
+namespace {
+
+// Events that arrive now reach the program before the next frame runs.
+void WriteLine(const std::string& text) {
+  if (!Record.file) return;
+  const std::string line = std::to_string(frames::Current() + 1) + " " + text + "\n";
+  if (std::fputs(line.c_str(), Record.file) < 0) Record.failed = true;
+}
+
+}  // namespace
+
+bool StartRecording(const std::string& path, std::string& error) {
+  StopRecording();
+  Record = Recorder{};
+  Record.file = std::fopen(path.c_str(), "w");
+  if (!Record.file) {
+    error = "--record " + path + ": cannot write the file";
+    return false;
+  }
+  Record.path = path;
+  std::fputs("# Recorded input: replay with --headless --script FILE (the \"time\" lines keep the frames' times)\n",
+             Record.file);
+  return true;
+}
+
+void StopRecording() {
+  if (!Record.file) return;
+  if (std::fclose(Record.file) != 0) Record.failed = true;
+  Record.file = nullptr;
+  if (Record.failed) {
+    std::fprintf(stderr, "error: the recording %s could not be written completely\n", Record.path.c_str());
+    NoteOutputFailure();
+  }
+}
+
+bool Recording() { return Record.file != nullptr; }
+
+void RecordKey(uint32_t vk, bool down) {
+  if (!Record.file) return;
+  const std::string name = NameOfKey(vk);
+  // A key the script format cannot name stays in the file as a note.
+  if (name.empty()) WriteLine(std::string("# key ") + (down ? "down" : "up") + " " + std::to_string(vk) + " (no script name)");
+  else WriteLine(std::string("key ") + (down ? "down " : "up ") + name);
+}
+
+void RecordMouseMove(int32_t x, int32_t y) {
+  if (Record.file) WriteLine("mouse move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void RecordMouseButton(int32_t button, bool down, bool doubleClick) {
+  if (!Record.file || button < 0 || button > 1) return;
+  const char* name = button == 0 ? "left" : "right";
+  if (!down && Record.skipUp[button]) {
+    Record.skipUp[button] = false;  // a script's double click releases the button itself
+    return;
+  }
+  if (down && doubleClick) {
+    Record.skipUp[button] = true;
+    WriteLine(std::string("mouse dblclick ") + name);
+    return;
+  }
+  WriteLine(std::string("mouse ") + (down ? "down " : "up ") + name);
+}
+
+void RecordClose() {
+  if (Record.file) WriteLine("close");
+}
+
+void RecordTime(uint32_t frame, uint32_t micros) {
+  if (!Record.file) return;
+  if (std::fprintf(Record.file, "%u time %u\n", frame, micros) < 0) Record.failed = true;
+}
 
 bool DeliverFor(uint32_t frame) {
   bool any = false;
@@ -178,6 +311,7 @@ bool DeliverFor(uint32_t frame) {
         events::MouseButton(e.button, false, false);
         break;
       case Kind::Close: events::CloseRequest(); break;
+      case Kind::Time: break;  // kept apart by Use()
     }
   }
   return any;

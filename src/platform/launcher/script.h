@@ -7,7 +7,7 @@
 
 namespace plat::script {
 
-enum class Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, MouseDoubleClick, Close };
+enum class Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, MouseDoubleClick, Close, Time };
 
 struct Event {
   uint32_t frame = 0;
@@ -15,6 +15,7 @@ struct Event {
   uint32_t key = 0;     // virtual-key code
   int32_t x = 0, y = 0;  // client coordinates
   int32_t button = 0;   // 0 left, 1 right
+  uint32_t micros = 0;  // Time: how long the clock ran between the frame's start and the read before it
 };
 
 // Parses a whole script; on failure `error` is "FILE:LINE: reason".
@@ -24,6 +25,22 @@ bool Load(const std::string& path, std::vector<Event>& events, std::string& erro
 void Use(std::vector<Event> events);
 // Delivers the events of `frame`; returns false when it had none.
 bool DeliverFor(uint32_t frame);
+// The recorded time of `frame` ("N time MICROSECONDS"), if the script has one.
+const uint32_t* TimeFor(uint32_t frame);
+bool HasTimes();
+
+// --record FILE: the input a session receives, written as a script as it arrives,
+// with the time of every frame. False with a reason when the file cannot be made.
+bool StartRecording(const std::string& path, std::string& error);
+void StopRecording();
+bool Recording();
+void RecordKey(uint32_t virtualKey, bool down);
+void RecordMouseMove(int32_t x, int32_t y);
+void RecordMouseButton(int32_t button, bool down, bool doubleClick);
+void RecordClose();
+void RecordTime(uint32_t frame, uint32_t micros);
+// Script name of a virtual-key code ("LEFT", "F1", "A" ...), empty when it has none.
+std::string NameOfKey(uint32_t virtualKey);
 
 // Virtual-key code of a script key name (LEFT, F1, A, NUMPAD0 ...), 0 when unknown.
 uint32_t KeyFromName(const std::string& name);

@@ -10,6 +10,7 @@
 #include "ddraw/internal.h"
 #include "ddraw/present.h"
 #include "layer/internal.h"
+#include "kernel/instance_link.h"
 #include "launcher/script.h"
 #include "user/video_driver.h"
 #include "user/window_system.h"
@@ -24,6 +25,7 @@ struct Layer {
   bool started = false;
   Backend backend = Backend::Headless;
   std::unique_ptr<VideoDriver> video;
+  bool outputFailed = false;
 };
 Layer State;
 
@@ -63,6 +65,8 @@ bool Start(const Options& options, std::string& error) {
   if (State.started) Stop();
   SetCurrentOptions(options);
   ResetCore();
+  State.outputFailed = false;
+  link::ResetReport();
 
   std::unique_ptr<VideoDriver> video;
   if (!options.headless) {
@@ -79,11 +83,13 @@ bool Start(const Options& options, std::string& error) {
   clock::UseVirtual(State.backend == Backend::Headless);
   frames::SetLimit(options.frames);
   script::Use(std::move(events));
+  if (!options.recordFile.empty() && !script::StartRecording(options.recordFile, error)) return false;
   State.started = true;
   return true;
 }
 
 void Stop() {
+  script::StopRecording();
   ResetCore();
   handles::Reset();
   joystick::Reset();
@@ -97,5 +103,12 @@ void Stop() {
 Backend ActiveBackend() { return State.backend; }
 bool WindowFailed() { return windows::HostWindowFailed(); }
 bool IsStarted() { return State.started; }
+void NoteOutputFailure() { State.outputFailed = true; }
+bool OutputFailed() { return State.outputFailed; }
+
+std::string HeldByWindowlessInstance() {
+  const link::Report& r = link::CurrentReport();
+  return r.raised || r.windowOpened ? std::string{} : r.heldElsewhere;
+}
 
 }  // namespace plat

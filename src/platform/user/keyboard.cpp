@@ -1,6 +1,7 @@
 // The key table behind GetKeyState and the keyboard messages it goes with.
 #include <array>
 
+#include "launcher/script.h"
 #include "user/events.h"
 #include "user/window_system.h"
 #include "win/user.h"
@@ -10,6 +11,8 @@ namespace {
 
 struct KeyTable {
   std::array<uint8_t, 256> state{};  // bit 0x80 down, bit 0x01 toggled
+  std::array<bool, 256> pressedSinceAsk{};  // for GetAsyncKeyState
+  std::array<uint32_t, 256> pressFrame{};    // frames run when that press arrived
 };
 KeyTable Keys;
 
@@ -44,6 +47,10 @@ int16_t State(int32_t vk) {
 }
 
 void SetButton(win::UINT vk, bool down) {
+  if (down) {
+    Keys.pressedSinceAsk[vk & 0xFF] = true;
+    Keys.pressFrame[vk & 0xFF] = frames::Current();
+  }
   auto& s = Keys.state[vk & 0xFF];
   s = down ? static_cast<uint8_t>((s | 0x80) ^ 0x01) : static_cast<uint8_t>(s & ~0x80);
 }
@@ -73,6 +80,7 @@ void Key(win::UINT specific, bool down, bool repeat) {
   if (!down && !wasDown) return;  // a release we never saw go down (focus came back)
   if (down && wasDown && !repeat) repeat = true;
   if (!repeat || !down) {
+    script::RecordKey(vk, down);
     keyboard::SetButton(specific, down);
     if (vk != specific) {
       // The generic code stays down while either side is.
@@ -109,5 +117,18 @@ void ReleaseAll() {
 namespace win {
 
 int16_t GetKeyState(int32_t virtualKey) { return plat::keyboard::State(virtualKey); }
+
+int16_t GetAsyncKeyState(int32_t virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  const size_t vk = static_cast<size_t>(virtualKey);
+  bool& pressed = plat::keyboard::Keys.pressedSinceAsk[vk];
+  // A press is news only while it is recent: one from before the previous frame
+  // (a key no one polled then) is no tap of this frame.
+  const bool recent = plat::keyboard::Keys.pressFrame[vk] + 1 >= plat::frames::Current();
+  const int16_t result = static_cast<int16_t>(((plat::keyboard::State(virtualKey) & 0x80) ? 0x8000 : 0) |
+                                              (pressed && recent ? 1 : 0));
+  pressed = false;
+  return result;
+}
 
 }  // namespace win

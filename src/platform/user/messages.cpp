@@ -98,6 +98,7 @@ bool AtIdle() {
   if (script::DeliverFor(State.current + 1) && !queue::Empty()) return true;
   if (State.current > 0) clock::FrameBoundary();  // the end of a frame; start-up is not one
   ++State.current;
+  clock::StartFrame(State.current, script::TimeFor(State.current));
   return false;
 }
 
@@ -148,7 +149,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
-  msg.time = timeGetTime();
+  msg.time = plat::clock::MessageTime();
   GetCursorPos(&msg.pt);
   plat::queue::Post(msg);
   return TRUE;

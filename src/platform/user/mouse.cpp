@@ -2,6 +2,7 @@
 // the cursor position in screen coordinates and its confinement.
 #include <algorithm>
 
+#include "launcher/script.h"
 #include "user/events.h"
 #include "layer/internal.h"
 #include "user/video_driver.h"
@@ -82,6 +83,7 @@ void MouseMove(int32_t clientX, int32_t clientY) {
   using namespace win;
   HWND main = windows::Main();
   if (!main) return;
+  script::RecordMouseMove(clientX, clientY);
   mouse::State.position = mouse::ClampToConfine({main->client.left + clientX, main->client.top + clientY});
   SendMessageA(main, WM_SETCURSOR, reinterpret_cast<WPARAM>(main), MAKELPARAM(1, WM_MOUSEMOVE));  // HTCLIENT
   PostMessageA(main, WM_MOUSEMOVE, ButtonFlags(), ClientPoint());
@@ -91,6 +93,7 @@ void MouseButton(int32_t button, bool down, bool doubleClick) {
   using namespace win;
   HWND main = windows::Main();
   if (!main) return;
+  script::RecordMouseButton(button, down, doubleClick);
   const bool left = button == 0;
   keyboard::SetButton(left ? VK_LBUTTON : VK_RBUTTON, down);
   UINT message;

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "plat/platform.h"
+#include "launcher/script.h"
 #include "user/events.h"
 #include "user/video_driver.h"
 #include "user/window_system.h"
@@ -24,7 +25,10 @@ bool TakeEndSignal() {
 
 void CloseRequest() {
   // The close button reaches the program as the system command it is.
-  if (win::HWND main = windows::Main()) win::PostMessageA(main, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
+  if (win::HWND main = windows::Main()) {
+    script::RecordClose();
+    win::PostMessageA(main, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
+  }
 }
 
 void Focus(bool gained) {

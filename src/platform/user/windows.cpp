@@ -231,6 +231,7 @@ BOOL SetForegroundWindow(HWND window) {
   if (!IsAlive(window)) return FALSE;
   if (!window->remoteLink.empty()) {
     if (!plat::link::SendRaise(window->remoteLink)) return FALSE;
+    plat::link::NoteRaised();
     // The program ends quietly after this; say why on the terminal.
     std::fprintf(stderr, "note: \"%s\" is already running; its window was brought to the front\n",
                  plat::Cp932ToUtf8(window->title).c_str());

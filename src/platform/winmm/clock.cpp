@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "launcher/script.h"
 #include "win/kernel.h"
 #include "win/mm.h"
 
@@ -17,6 +18,15 @@ struct VirtualClock {
   uint32_t idleReads = 0;  // reads without any other advance: a busy wait
 };
 VirtualClock Virtual;
+
+// --record and replay: times of the program's first clock read of each frame,
+// measured from the read before it (the frame clock's reset or the previous frame).
+struct FrameTimes {
+  uint32_t pendingFrame = 0;  // frame whose first read is still to come
+  uint32_t lastRead = 0;      // ms
+  bool replaying = false;
+};
+FrameTimes Times;
 
 // Reads after which a busy-waiting program sees time pass by itself.
 constexpr uint32_t BusyReadThreshold = 1000;
@@ -42,16 +52,45 @@ uint32_t HostMs() {
 
 void UseVirtual(bool on, uint32_t startMs) {
   Virtual = VirtualClock{};
+  Times = FrameTimes{};
   Virtual.on = on;
   Virtual.micros = static_cast<uint64_t>(startMs) * 1000u;
 }
 
 bool IsVirtual() { return Virtual.on; }
 
+uint32_t MessageTime() { return Virtual.on ? static_cast<uint32_t>(Virtual.micros / 1000u) : HostMs(); }
+
 uint32_t NowMs() {
-  if (!Virtual.on) return HostMs();
-  if (++Virtual.idleReads > BusyReadThreshold) Virtual.micros += 1000;
-  return static_cast<uint32_t>(Virtual.micros / 1000u);
+  uint32_t now;
+  if (!Virtual.on) {
+    now = HostMs();
+  } else {
+    if (++Virtual.idleReads > BusyReadThreshold) Virtual.micros += 1000;
+    now = static_cast<uint32_t>(Virtual.micros / 1000u);
+  }
+  if (script::Recording()) {
+    if (Times.pendingFrame != 0) {
+      script::RecordTime(Times.pendingFrame, static_cast<uint32_t>(now - Times.lastRead) * 1000u);
+      Times.pendingFrame = 0;
+    }
+    Times.lastRead = now;
+  }
+  return now;
+}
+
+void StartFrame(uint32_t frame, const uint32_t* micros) {
+  if (script::Recording()) Times.pendingFrame = frame;
+  if (!Virtual.on) return;
+  if (micros) {
+    // Whole milliseconds, as the recorded reads were.
+    Times.replaying = true;
+    Virtual.autoStep = false;
+    MoveTo(Virtual.micros / 1000u * 1000u + *micros / 1000u * 1000u);
+  } else if (Times.replaying) {
+    Times.replaying = false;  // the recording has ended: the clock runs on by itself again
+    Virtual.autoStep = true;
+  }
 }
 
 uint64_t PeekMicros() {

@@ -19,5 +19,11 @@ void SetAutoStep(bool on);
 void WaitVerticalBlank();
 // Called at each frame boundary: steps the virtual clock when the frame did not wait.
 void FrameBoundary();
+// Frame `frame` starts. A recording notes the time the program reads first in it;
+// a replay (`micros` given) moves the virtual clock on by the recorded time and
+// takes every other step away from the clock, so the frame reads what the recorded one did.
+void StartFrame(uint32_t frame, const uint32_t* micros);
+// The time stamp of a message: a read of the clock that is no read of the program's.
+uint32_t MessageTime();
 
 }  // namespace plat::clock

@@ -21,6 +21,7 @@ struct Options {
   int32_t scale = 0;               // --scale N (0: largest integer scale that fits)
   bool noSound = false;            // --no-sound
   std::string audioCapture;        // --audio-capture FILE.wav
+  std::string recordFile;          // --record FILE: the session's input and frame times as a script
   std::string commandLine;         // everything else, joined with spaces, as Windows passes it
 };
 
@@ -29,6 +30,10 @@ enum class ParseOutcome { Run, Help, Error };
 // argv[0] is the program. On Error, `error` says what was wrong.
 ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 std::string HelpText(const std::string& program);
+// Refuses, before the program starts, outputs that could never be written: a
+// capture into a folder that is missing or read-only, a frame after --frames,
+// sound captured from a run without sound. On failure `error` says why.
+bool CheckOutputs(const Options& options, std::string& error);
 
 // The options the platform was started with.
 const Options& CurrentOptions();

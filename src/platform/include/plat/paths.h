@@ -13,6 +13,13 @@ std::string ToHostPath(std::string_view windowsPath);
 // A host path as the framework sees it: slashes become backslashes, UTF-8 becomes CP932.
 std::string ToWindowsPath(std::string_view hostPath);
 
+// Whether a folder (a Windows path) exists and this process may write in it.
+bool IsWritableFolder(std::string_view windowsPath);
+// Where programs whose own folder is read-only keep their settings: the folder
+// `name` under $XDG_DATA_HOME/om (else ~/.local/share/om), created on demand;
+// a Windows path with its trailing backslash, empty when it cannot be made.
+std::string UserDataFolder(std::string_view name);
+
 // Case-insensitive wildcard match ('*' any run, '?' one character) of CP932 names.
 bool MatchWildcard(std::string_view pattern, std::string_view name);
 

@@ -26,5 +26,18 @@ bool WindowFailed();
 // From now on SIGINT and SIGTERM close the main window as its close button does
 // (a second one ends the process at once).
 void CloseOnEndSignals();
+// An output the user asked for (a frame or sound capture) could not be written;
+// the message has been printed, and the launcher ends with status 1.
+void NoteOutputFailure();
+bool OutputFailed();
+
+// For tools on the framework: the folder GetModuleFileNameA reports the program in
+// (a host path; empty: the program's real folder). The framework names every file
+// relative to it.
+void SetProgramDirectory(const std::string& hostDirectory);
+
+// The name of a named mutex another process held when this run ended without a
+// window of its own and without raising that process's window; empty otherwise.
+std::string HeldByWindowlessInstance();
 
 }  // namespace plat

@@ -239,6 +239,9 @@ DWORD CharUpperBuffA(char* text, DWORD length);
 
 // Keyboard
 int16_t GetKeyState(int32_t virtualKey);
+// Bit 0x8000: down now; bit 1: pressed since the previous call for this key (the call
+// clears it), during this frame or the one before.
+int16_t GetAsyncKeyState(int32_t virtualKey);
 BOOL WINNLSEnableIME(HWND window, BOOL enable);  // returns the previous state
 
 }  // namespace win

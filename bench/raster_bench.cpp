@@ -1,0 +1,105 @@
+// The raster blits and the back-buffer filters over a full 640 x 480 16-bit
+// screen, from a 640 x 480 object with 30 % black (transparent) pixels,
+// against memcpy of the bytes each one writes (the `Memcpy` benchmark of the
+// same run: one screen).
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+#include "bench_support.h"
+#include "om/om.h"
+
+namespace {
+
+using bench::Height;
+using bench::Width;
+
+struct Lcg {
+  uint32_t state = 777;
+  uint32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+};
+
+// Random 5-6-5 colours, 30 % of them black.
+void Paint(win::IDirectDrawSurface* s, uint32_t seed) {
+  win::DDSURFACEDESC d;
+  if (s->Lock(nullptr, &d, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return;
+  Lcg rng{seed};
+  for (uint32_t y = 0; y < d.dwHeight; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + static_cast<std::ptrdiff_t>(y) * d.lPitch);
+    for (uint32_t x = 0; x < d.dwWidth; ++x) {
+      const uint32_t r = rng.Next();
+      row[x] = (r % 100 < 30) ? 0 : static_cast<uint16_t>(1 + (r >> 7) % 0xFFFE);
+    }
+  }
+  s->Unlock(d.lpSurface);
+}
+
+// A screen with the picture object, and the back buffer painted too (the filters work on it).
+int32_t Setup() {
+  if (!bench::OpenScreen()) return 0;
+  const int32_t o = omDraw::CreateObject(Width, Height, 2);
+  if (o <= 0) return 0;
+  Paint(DrawObjectTable[o].surface, 1);
+  Paint(ScreenState.BackBuffer, 2);
+  omDraw::SetObjectKey(o, 0);
+  FrameState.FrameSeconds = 1.0f / 60.0f;
+  return o;
+}
+
+void Run(benchmark::State& state, const std::function<void(int32_t)>& draw) {
+  const int32_t o = Setup();
+  if (o <= 0) return state.SkipWithError("screen set-up failed");
+  for (auto _ : state) {
+    draw(o);
+    benchmark::ClobberMemory();
+  }
+}
+
+struct Workload {
+  const char* name;
+  std::function<void(int32_t)> draw;
+  double writtenScreens;  // bytes written, in screens
+};
+
+const Workload Workloads[] = {
+    {"Wave", [](int32_t o) { omDraw::DrawWave(0, 0, 10, 0, 90.0f, o, 0, 0, Width, Height, 1); }, 1.0},
+    {"TiledScroll", [](int32_t o) { omDraw::DrawTiledScroll(-40.0f, 25.0f, o, 0, 0, Width, Height); }, 1.0},
+    {"WaveScroll", [](int32_t o) { omDraw::DrawWaveScroll(0, 0, 10, 2, 90.0f, 30.0f, o, 0, 0, Width, Height); }, 1.0},
+    {"WaveBand", [](int32_t o) { omDraw::DrawWaveBand(0, Height, 10, 2, 90.0f, 30.0f, o, 0, 0, Width, Height); }, 1.0},
+    {"RowBlocks", [](int32_t o) { omDraw::DrawRowBlocks(0, 0, 4, o, 0, 0, Width, Height); }, 1.0},
+    {"Interlaced", [](int32_t o) { omDraw::DrawInterlaced(0, 0, 2, o, 0, 0, Width, Height); }, 0.5},
+    {"Jitter", [](int32_t o) { omDraw::DrawJitter(0, 0, 4, o, 0, 0, Width, Height); }, 1.0},
+    {"Drum", [](int32_t o) { omDraw::DrawDrum(0, 0, 1, 60.0f, o, 0, 0, Width, Height); }, 1.0},
+    {"StretchedKeyed", [](int32_t o) { omDraw::DrawStretchedKeyed(0, 0, o, 0, 0, Width / 2, Height / 2, Width, Height); }, 1.0},
+    {"StretchedKeyedGdi",
+     [](int32_t o) {
+       ScreenState.CanStretch = 0;
+       omDraw::DrawStretchedKeyed(0, 0, o, 0, 0, Width / 2, Height / 2, Width, Height);
+     },
+     2.0},  // the work object, then the screen
+    {"Mirrored", [](int32_t o) { omDraw::DrawMirrored(0, 0, 3, o, 0, 0, Width, Height); }, 1.0},
+    {"Flame", [](int32_t) { omDraw::Flame(0, 0, Width, Height); }, 1.0},
+    {"FlameCool", [](int32_t) { omDraw::FlameCool(1, 0, 1, 0, 0, Width, Height); }, 1.0},
+    {"Blur", [](int32_t) { omDraw::Blur(0, 0, Width, Height); }, 1.0},
+    {"BlurFade", [](int32_t) { omDraw::BlurFade(1, 1, 0, 0, 0, Width, Height); }, 1.0},
+    {"Grain", [](int32_t) { omDraw::Grain(1, 0, 0, Width, Height); }, 1.0},
+    {"GrainChannels", [](int32_t) { omDraw::GrainChannels(1, 0, 1, 2, 0, 0, Width, Height); }, 1.0},
+    {"Zoom2", [](int32_t) { omDraw::Zoom2(0, 0, Width / 2, Height / 2, 0); }, 2.0},  // work object, then screen
+    {"Zoom4", [](int32_t) { omDraw::Zoom4(0, 0, Width / 4, Height / 4, 0); }, 2.0},
+    {"CircleMosaic", [](int32_t) { omDraw::CircleMosaic(Width / 2, Height / 2, Height / 2, 8); }, 0.785 * 0.75},
+};
+
+const bool Registered = [] {
+  for (const Workload& w : Workloads) {
+    const std::string name = std::string("Raster/") + w.name;
+    benchmark::RegisterBenchmark(name.c_str(), [&w](benchmark::State& s) { Run(s, w.draw); });
+    bench::AddRatio(std::string("raster: ") + w.name, name, "Memcpy", 1.0 / w.writtenScreens);
+  }
+  return true;
+}();
+
+}  // namespace

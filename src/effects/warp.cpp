@@ -1,0 +1,269 @@
+// Warps: effects that move pixels instead of recolouring them. They use the
+// effect frame's clipping and locks, with walks of their own.
+#include <algorithm>
+#include <cmath>
+
+#include "effects/effect_frame.h"
+#include "effects/gather16.h"
+#include "om/effects.h"
+
+namespace {
+
+using effects::EffectArea;
+using effects::EffectLocks;
+using effects::LockedPixels;
+
+// A float made an int32 by truncation, held inside ±2^30 first (NaN as 0) so
+// the conversion is defined whatever the wave's size.
+int32_t TruncHeld(float v) {
+  constexpr float limit = 1073741824.0f;
+  v = std::isnan(v) ? 0.0f : v;
+  v = v < -limit ? -limit : v;
+  v = v > limit ? limit : v;
+  return static_cast<int32_t>(v);
+}
+
+// One ripple sample row: every step-th source pixel of the row scattered to
+// where the wave puts it, raw (value 0 included). A sample that lands outside
+// the clip rectangle or the back buffer is written to a spare pixel instead,
+// so the loop has no branch.
+struct RippleRow {
+  const uint16_t* source;
+  uint16_t* dest;
+  int32_t destRow;
+  int64_t x, y;
+  int64_t left, top, right, bottom;  // where a sample may land, absolute
+  int32_t r;
+  float ny;
+  int32_t amplitude, frequency;
+  float scale, skew;
+  double nxFactor;  // 2.0 / SW
+};
+
+void RippleSamples(const RippleRow& k, int64_t w, int64_t step) {
+  uint16_t spare = 0;
+  for (int64_t c = 0; c < w; c += step) {
+    const float nx = static_cast<float>(static_cast<double>(c) * k.nxFactor - 1.0);
+    const float E = std::exp(k.ny * k.ny - nx * nx);
+    const float C = std::cos(std::sqrt(nx * nx + k.ny * k.ny) * static_cast<float>(k.frequency));
+    const float R = static_cast<float>(k.r) + (C * E + 1) * static_cast<float>(k.amplitude) / 2;
+    const int64_t X = k.x + TruncHeld((static_cast<float>(c) + static_cast<float>(k.r) * k.skew) * k.scale);
+    const int64_t Y = k.y + TruncHeld(R * k.scale);
+    const bool inside = (X >= k.left) & (X < k.right) & (Y >= k.top) & (Y < k.bottom);
+    uint16_t* target = inside ? k.dest + Y * k.destRow + X : &spare;  // a select, not a branch
+    *target = k.source[c];
+  }
+}
+
+// Source pixels over the destination, 0 transparent.
+void KeyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
+}
+// One held pixel over n destination pixels; nothing when it is 0.
+void KeyFill(uint16_t* __restrict d, int32_t n, uint16_t v) {
+  if (v == 0) return;
+  std::fill(d, d + n, v);
+}
+
+// p where `write`, else old, as a mask: a gathering loop stays scalar, and
+// there the compiler would turn `write ? p : old` into a mispredicted branch.
+inline uint16_t Choose(bool write, uint16_t p, uint16_t old) {
+  const uint16_t m = static_cast<uint16_t>(-static_cast<int32_t>(write));
+  return static_cast<uint16_t>((p & m) | (old & ~m));
+}
+
+// One row of the red displacement: `red` holds the 5-bit red of every high
+// byte (the red channel lies in it on both 16-bit layouts).
+void DisplaceRow(uint16_t* d, const uint16_t* __restrict s, int32_t n, int32_t row, int32_t below, int32_t level,
+                 const uint8_t* __restrict red) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t p = s[i];
+    int32_t shift = red[p >> 8] - level;
+    shift = shift < 1 || shift >= below ? 0 : shift;
+    const uint16_t moved = d[static_cast<ptrdiff_t>(shift) * row + i];
+    d[i] = Choose(p != 0, moved, d[i]);
+  }
+}
+
+#if defined(__x86_64__)
+// Eight pixels a step; returns how many it did. `red` has three spare bytes
+// after its 256 entries for the 32-bit reads; `last` is the index of the back
+// buffer's final pixel counted from d.
+[[gnu::target("avx2")]] int32_t DisplaceRow8(uint16_t* d, const uint16_t* s, int32_t n, int32_t row, int32_t below,
+                                             int32_t level, const uint8_t* red, int32_t last) {
+  using namespace effects::avx2;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i L = _mm256_set1_epi32(level), reach = _mm256_set1_epi32(below), one = _mm256_set1_epi32(1);
+  const __m256i rows = _mm256_set1_epi32(row), all = _mm256_set1_epi32(-1), end = _mm256_set1_epi32(last);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    const __m256i r = _mm256_and_si256(
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(red), _mm256_srli_epi32(p, 8), 1), _mm256_set1_epi32(0xFF));
+    __m256i shift = _mm256_sub_epi32(r, L);
+    const __m256i none = _mm256_or_si256(_mm256_cmpgt_epi32(one, shift), _mm256_cmpgt_epi32(reach, shift) ^ all);
+    shift = _mm256_andnot_si256(none, shift);
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(shift, rows), _mm256_add_epi32(lane, _mm256_set1_epi32(i)));
+    const __m256i moved = Gather16(d, index, all, end);
+    Store8(d + i, moved, _mm256_xor_si256(_mm256_cmpeq_epi32(p, _mm256_setzero_si256()), all));
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+namespace omDraw {
+
+int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, int32_t step, float scale, float skew,
+                  int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  // A step below 1 would never leave the walk (0) or stop at once (negative): refused.
+  if (step < 1) return 1;
+  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  if (!effects::ClipEffect(a)) return 1;
+  EffectLocks locks(object);
+  if (!locks.Locked()) return 0;
+  const LockedPixels& src = locks.Source();
+  const LockedPixels& dst = locks.Dest();
+  if (!src.Holds(a.sx, a.sy, a.w, a.h) || a.w == 0 || a.h == 0) return 1;
+  // The rectangle's size for the normalised coordinates: after the left and
+  // top clip, before the right and bottom one; at least w and h, so both positive.
+  const int32_t SW = sx2 - a.sx, SH = sy2 - a.sy;
+  RippleRow k{};
+  k.destRow = dst.row;
+  k.dest = dst.pixels;
+  k.left = std::max<int64_t>(ClipRect.left, 0);
+  k.top = std::max<int64_t>(ClipRect.top, 0);
+  k.right = std::min<int64_t>(ClipRect.right, dst.width);
+  k.bottom = std::min<int64_t>(ClipRect.bottom, dst.height);
+  k.amplitude = amplitude;
+  k.frequency = frequency;
+  k.scale = scale;
+  k.skew = skew;
+  k.nxFactor = 2.0 / SW;
+  const double nyFactor = 2.0 / SH;
+  // The samples land relative to the clipped position.
+  k.x = a.x;
+  k.y = a.y;
+  for (int64_t r = 0; r < a.h; r += step) {
+    k.r = static_cast<int32_t>(r);
+    k.ny = static_cast<float>(static_cast<double>(r) * nyFactor - 1.0);
+    k.source = src.At(a.sx, a.sy + k.r);
+    RippleSamples(k, a.w, step);
+  }
+  return 1;
+}
+
+int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t object, int32_t sx1, int32_t sy1,
+                    int32_t sx2, int32_t sy2) {
+  const int32_t k = static_cast<uint16_t>(edge);
+  if (mode == 0) sx2 = ScreenState.ScreenWidth - sx1;
+  if (mode == 2) sy2 = ScreenState.ScreenHeight - sy1;
+  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  if (!effects::ClipEffect(a)) return 1;
+  EffectLocks locks(object);
+  if (!locks.Locked()) return 0;
+  if (mode < 0 || mode > 3) return 1;
+  const LockedPixels& src = locks.Source();
+  const LockedPixels& dst = locks.Dest();
+  const int32_t w = a.w, h = a.h;
+  if (!dst.Holds(a.x, a.y, w, h)) return 1;
+  // The source columns and rows this mode reads: the held column or row k and
+  // the picture part on its side. An edge beyond the object is refused when it
+  // would be read.
+  int64_t c0 = 0, c1 = w - 1, r0 = 0, r1 = h - 1;
+  if (mode == 0) c1 = std::min<int64_t>(k, w - 1);
+  if (mode == 1) c0 = k, c1 = std::max<int64_t>(k, w - 1);
+  if (mode == 2) r1 = std::min<int64_t>(k, h - 1);
+  if (mode == 3) r0 = k, r1 = std::max<int64_t>(k, h - 1);
+  if ((c1 >= c0 && r1 >= r0) && !src.Holds(static_cast<int32_t>(a.sx + c0), static_cast<int32_t>(a.sy + r0),
+                                           static_cast<int32_t>(c1 - c0 + 1), static_cast<int32_t>(r1 - r0 + 1)))
+    return 1;
+
+  if (mode == 0 || mode == 1) {
+    if (h <= 0) return 1;
+    // Mode 1 also sets screen columns 0 .. x - 1 (the low 16 bits of the
+    // clipped x, held to the back buffer) to the held column, value 0 included.
+    const int32_t fill = mode == 1 ? std::min<int32_t>(static_cast<uint16_t>(a.x), dst.width) : 0;
+    for (int32_t j = 0; j < h; ++j) {
+      const uint16_t* s = src.At(a.sx, a.sy + j);
+      uint16_t* d = dst.At(a.x, a.y + j);
+      // Mode 0 reads the held column only where a column lies beyond it.
+      const uint16_t held = mode == 1 || k < w ? s[k] : 0;
+      // Columns up to the edge, then the rest: each part one plain select loop.
+      const int32_t split = std::min(k + 1, w);
+      if (mode == 0) {
+        KeyRow(d, s, split);
+        KeyFill(d + split, w - split, held);
+      } else {
+        KeyFill(d, split, held);
+        KeyRow(d + split, s + split, w - split);
+      }
+      uint16_t* line = dst.At(0, a.y + j);
+      for (int32_t i = 0; i < fill; ++i) line[i] = held;
+    }
+    return 1;
+  }
+  if (w <= 0) return 1;
+  const uint16_t* heldRow = h > 0 || mode == 3 ? src.At(a.sx, static_cast<int32_t>(a.sy + (mode == 2 ? r1 : k))) : nullptr;
+  if (mode == 3) {
+    // Screen rows 0 .. y - 1 (the low 16 bits of the clipped y) across the
+    // clipped columns take the held row unconditionally.
+    const int32_t fill = std::min<int32_t>(static_cast<uint16_t>(a.y), dst.height);
+    for (int32_t j = 0; j < fill; ++j) std::copy(heldRow, heldRow + w, dst.At(a.x, j));
+  }
+  for (int32_t j = 0; j < h; ++j) {
+    const bool picture = mode == 2 ? j <= k : j > k;
+    const uint16_t* s = picture ? src.At(a.sx, a.sy + j) : heldRow;
+    uint16_t* d = dst.At(a.x, a.y + j);
+    KeyRow(d, s, w);
+  }
+  return 1;
+}
+
+int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2,
+                      int32_t sy2) {
+  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  if (!effects::ClipEffect(a)) return 1;
+  EffectLocks locks(object);
+  if (!locks.Locked()) return 0;
+  const LockedPixels& src = locks.Source();
+  const LockedPixels& dst = locks.Dest();
+  if (!src.Holds(a.sx, a.sy, a.w, a.h) || !dst.Holds(a.x, a.y, a.w, a.h)) return 1;
+  // The level in double precision; a strength whose level leaves ±2^30 (or is
+  // NaN) is held there: every shift is then 0 or larger than the rectangle.
+  double level = std::trunc(31.0 - static_cast<double>(strength) * 31.0);
+  level = std::isnan(level) ? 31.0 : std::clamp(level, -1073741824.0, 1073741824.0);
+  const int32_t L = static_cast<int32_t>(level);
+  // On 5-6-5 and 5-5-5 the red component depends on the high byte alone (in
+  // 5-5-5 bit 15 makes the table's whole entry 0, also a high-byte matter):
+  // a 256-entry copy of the table's red replaces the large table there.
+  uint8_t red[256 + 3] = {};
+  const ScreenStateRecord& f = ScreenState;
+  const bool highByte = (f.RedShift == 11 || f.RedShift == 10) && f.GreenShift == 5 && f.BlueShift == 0;
+  for (int32_t b = 0; b < 256; ++b) red[b] = PixelSplitTable[b << 8].red;
+  for (int32_t j = 0; j < a.h; ++j) {
+    const uint16_t* s = src.At(a.sx, a.sy + j);
+    uint16_t* d = dst.At(a.x, a.y + j);
+    const int32_t below = a.h - j;  // a shift must stay inside the clipped rectangle
+    if (highByte) {
+      int32_t done = 0;
+#if defined(__x86_64__)
+      const int32_t last = (dst.height - 1 - (a.y + j)) * dst.row + (dst.width - 1 - a.x);
+      if (effects::avx2::HasAvx2()) done = DisplaceRow8(d, s, a.w, dst.row, below, L, red, last);
+#endif
+      DisplaceRow(d + done, s + done, a.w - done, dst.row, below, L, red);
+      continue;
+    }
+    for (int32_t i = 0; i < a.w; ++i) {
+      const uint16_t p = s[i];
+      int32_t shift = PixelSplitTable[p].red - L;
+      shift = shift < 1 || shift >= below ? 0 : shift;
+      const uint16_t moved = d[static_cast<ptrdiff_t>(shift) * dst.row + i];
+      d[i] = p != 0 ? moved : d[i];
+    }
+  }
+  return 1;
+}
+
+}  // namespace omDraw
