@@ -1,4 +1,5 @@
-# clang has no -fexec-charset=CP932: every target compiled with ${OM_CP932_FLAGS}
+# Builds with clang. Per-source options only g++ knows (-fvect-cost-model=...) are
+# dropped from every target's sources. And clang has no -fexec-charset=CP932: every target compiled with ${OM_CP932_FLAGS}
 # (which holds only the marker -DOM_CP932_COPIES there) compiles escaped copies of
 # its sources instead (tools/cp932_escape.cpp), with each original folder on the
 # include path, so its narrow literals hold the same CP932 bytes as with g++.
@@ -20,7 +21,33 @@ function(om_all_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The per-source options of `source` in `target`'s folder without those of g++ alone.
+function(om_clang_options target source out)
+  get_source_file_property(opts ${source} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+  if(NOT opts)
+    set(opts "")
+  endif()
+  list(FILTER opts EXCLUDE REGEX "^-fvect-cost-model")
+  set(${out} "${opts}" PARENT_SCOPE)
+endfunction()
+
 om_all_targets(${PROJECT_SOURCE_DIR} om_targets)
+foreach(target ${om_targets})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "UTILITY" OR type STREQUAL "INTERFACE_LIBRARY")
+    continue()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(base ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${base}/${source})
+    endif()
+    om_clang_options(${target} ${source} opts)
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${opts}")
+  endforeach()
+endforeach()
+
 set(om_copies)
 foreach(target ${om_targets})
   get_target_property(options ${target} COMPILE_OPTIONS)
@@ -48,8 +75,9 @@ foreach(target ${om_targets})
         COMMENT "CP932 copy of ${rel}" VERBATIM)
       list(APPEND om_copies ${copy})
     endif()
+    om_clang_options(${target} ${source} opts)
     set_source_files_properties(${copy} TARGET_DIRECTORY ${target} PROPERTIES
-      GENERATED TRUE INCLUDE_DIRECTORIES ${folder})
+      GENERATED TRUE INCLUDE_DIRECTORIES ${folder} COMPILE_OPTIONS "${opts}")
     list(APPEND converted ${copy})
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${converted})

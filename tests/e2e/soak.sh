@@ -70,8 +70,8 @@ soak() {  # name, executable, script
   [ "$fend" -le "$fstart" ] || fail "$name: open files grew from $fstart to $fend"
 }
 
-game_script >"$WORK/game.txt"
-toy_script >"$WORK/toy.txt"
+game_script | sort -s -n -k1,1 >"$WORK/game.txt"
+toy_script | sort -s -n -k1,1 >"$WORK/toy.txt"
 soak pilefall "$PILEFALL" "$WORK/game.txt"
 soak soundtoy "$BUILD_DIR/examples/soundtoy/soundtoy" "$WORK/toy.txt"
 echo "ok"
