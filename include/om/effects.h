@@ -41,6 +41,75 @@ extern uint8_t NoiseTable[NoiseTableSize];
 // Called by the screen set-up once the back buffer's pixel format is known.
 void BuildEffectTables();
 
+// ---- Blends and fades ----
+// Every effect below draws source rectangle (sx1, sy1)-(sx2, sy2) of an object
+// onto the back buffer at (x, y) within ClipRect; source pixels of value 0 are
+// transparent. 1 when drawn or clipped away (and on screens that are not 16
+// bits, where nothing is drawn), 0 when a surface could not be locked. Factors
+// are held to 0.0..1.0 and levels to 0..31.
+namespace omDraw {
+
+int32_t HalfBlend(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t AlphaBlend(int32_t x, int32_t y, float a, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t AlphaBlendRGB(int32_t x, int32_t y, float aRed, float aGreen, float aBlue, int32_t object, int32_t sx1,
+                      int32_t sy1, int32_t sx2, int32_t sy2);
+// The source weight grows by 1/32 every `step` rows (vertical != 0) or columns past `start`.
+int32_t AlphaGradient(int32_t x, int32_t y, float aRed, float aGreen, float aBlue, int32_t vertical, uint16_t start,
+                      int32_t step, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t FadeBlend(int32_t x, int32_t y, int32_t level, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2,
+                  int32_t sy2);
+int32_t FadeBlendRGB(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen, int32_t levelBlue, int32_t object,
+                     int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+// The level grows by 1 every `step` rows (vertical != 0) or columns past `start`.
+int32_t FadeGradient(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen, int32_t levelBlue, int32_t vertical,
+                     uint16_t start, int32_t step, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+
+}  // namespace omDraw
+
+// ---- Light and colour effects ----
+// Same calling shape and results as the blends.
+namespace omDraw {
+
+int32_t AddBlend(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t AddBlendLevel(int32_t x, int32_t y, float k, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2,
+                      int32_t sy2);
+int32_t SubBlend(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t MaskChannels(int32_t x, int32_t y, int32_t keepRed, int32_t keepGreen, int32_t keepBlue, int32_t object,
+                     int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t ScaleBright(int32_t x, int32_t y, float k, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t ScaleBrightRGB(int32_t x, int32_t y, float kRed, float kGreen, float kBlue, int32_t object, int32_t sx1,
+                       int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t Darken(int32_t x, int32_t y, int32_t level, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t DarkenRGB(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen, int32_t levelBlue, int32_t object,
+                  int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+int32_t GreyBlt(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+
+}  // namespace omDraw
+
+// ---- Neighbourhood filters and glow ----
+// The next NoiseTable entry GlowRays uses, 0..9999; kept from call to call.
+extern int32_t NoisePosition;
+
+// The directions argument of GlowRays.
+namespace GlowDirection {
+constexpr int32_t DownLeft = 0x01, Down = 0x02, DownRight = 0x04, Left = 0x08, Right = 0x10, UpLeft = 0x20,
+                  Up = 0x40, UpRight = 0x80;
+}
+
+namespace omDraw {
+
+// Edge pixels averaged with the background seen through transparent neighbours.
+int32_t SmoothEdges(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+// An n × n box average of the source; n from 1 to 45 and no larger than the
+// clipped rectangle, other sizes draw nothing.
+int32_t BoxBlur(int32_t x, int32_t y, int32_t n, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+// Rays of each pixel's light (5-bit channels shifted right by the shifts, less
+// a little noise) added around it in the given directions, within ClipRect.
+int32_t GlowRays(int32_t x, int32_t y, int32_t shiftRed, int32_t shiftGreen, int32_t shiftBlue, int32_t directions,
+                 int32_t drawSource, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
+
+}  // namespace omDraw
+
 // ---- Rotation and zoom blits ----
 // Destination rectangle (right, bottom exclusive), angle in degrees, own
 // parameters, source object and rectangle. 1 when drawn or clipped away, 0 when

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "om/display.h"
 #include "om/sprites.h"
@@ -21,25 +22,45 @@ struct EffectArea {
   int32_t w = 0, h = 0;
 };
 
+// The area of a source rectangle (sx1, sy1 inclusive, sx2, sy2 exclusive)
+// drawn at (x, y). A side that does not fit 32 bits is held at the limit, so
+// a reversed rectangle stays negative and is refused by the clip.
+inline EffectArea AreaOf(int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  const auto side = [](int32_t from, int32_t to) {
+    const int64_t v = int64_t{to} - from;
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  };
+  return {x, y, sx1, sy1, side(sx1, sx2), side(sy1, sy2)};
+}
+
 // Right and bottom against ClipRect first, then left and top moving the source
 // corner with them. False when nothing is left (a negative width or height);
 // a width or height of exactly 0 is still an area: it locks and draws nothing.
 inline bool ClipEffect(EffectArea& a) {
-  if (a.x + a.w > ClipRect.right) a.w = ClipRect.right - a.x;
-  if (a.y + a.h > ClipRect.bottom) a.h = ClipRect.bottom - a.y;
-  if (a.x < ClipRect.left) {
-    const int32_t d = ClipRect.left - a.x;
-    a.sx += d;
-    a.w -= d;
-    a.x = ClipRect.left;
+  // In 64 bits: positions and sizes come straight from the caller, and a sum
+  // near the 32-bit limits must clip, not wrap. Anything left that does not
+  // fit 32 bits lies outside every surface anyway.
+  int64_t x = a.x, y = a.y, sx = a.sx, sy = a.sy, w = a.w, h = a.h;
+  if (x + w > ClipRect.right) w = int64_t{ClipRect.right} - x;
+  if (y + h > ClipRect.bottom) h = int64_t{ClipRect.bottom} - y;
+  if (x < ClipRect.left) {
+    const int64_t d = int64_t{ClipRect.left} - x;
+    sx += d;
+    w -= d;
+    x = ClipRect.left;
   }
-  if (a.y < ClipRect.top) {
-    const int32_t d = ClipRect.top - a.y;
-    a.sy += d;
-    a.h -= d;
-    a.y = ClipRect.top;
+  if (y < ClipRect.top) {
+    const int64_t d = int64_t{ClipRect.top} - y;
+    sy += d;
+    h -= d;
+    y = ClipRect.top;
   }
-  return a.w >= 0 && a.h >= 0;
+  if (w < 0 || h < 0) return false;
+  constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+  if (sx < lo || sx > hi || sy < lo || sy > hi || w > hi || h > hi) return false;
+  a = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(sx), static_cast<int32_t>(sy),
+       static_cast<int32_t>(w), static_cast<int32_t>(h)};
+  return true;
 }
 
 // One locked 16-bit surface: its pixels, row length in pixels and size.
@@ -106,6 +127,91 @@ class EffectLocks {
   SurfaceLock source_;
 };
 
+// Pixels a row is walked in at a time: a fixed count, which even the cheapest
+// vectoriser (-O2) turns into vector code; the rest of the row goes one by one.
+constexpr size_t SelectBlock = 32;
+
+// n pixels of the select below (N of them when N is not 0), columns from col.
+template <size_t N, typename Rule>
+[[gnu::always_inline]] inline void SelectPixels(const uint16_t* __restrict s, uint16_t* __restrict d, size_t n,
+                                                size_t col, Rule& rule) {
+  for (size_t k = 0; k < (N != 0 ? N : n); ++k) {
+    const uint16_t p = s[k], q = d[k];
+    uint16_t r;
+    if constexpr (std::is_invocable_v<Rule&, uint16_t, uint16_t, size_t>)
+      r = static_cast<uint16_t>(rule(p, q, col + k));
+    else
+      r = static_cast<uint16_t>(rule(p, q));
+    // A mask rather than ?: so that a floating-point rule is not moved under a
+    // branch (it might trap there), which would keep the loop scalar.
+    const auto shows = static_cast<uint16_t>(-static_cast<int32_t>(p != 0));
+    d[k] = static_cast<uint16_t>((r & shows) | (q & ~shows));
+  }
+}
+
+// body(i) for i = 0 .. n - 1, in blocks of SelectBlock: for the loops of
+// effects that fill rows of their own (sums, averages) before the select.
+template <typename Body>
+[[gnu::always_inline]] inline void InBlocks(int32_t n, Body&& body) {
+  int32_t i = 0;
+  for (; i + static_cast<int32_t>(SelectBlock) <= n; i += SelectBlock)
+    for (int32_t k = 0; k < static_cast<int32_t>(SelectBlock); ++k) body(i + k);
+  for (; i < n; ++i) body(i);
+}
+
+// The one per-pixel select of every effect: d[i] = rule(s[i], d[i]) where
+// s[i] is not 0, d[i] unchanged where it is, without a branch. A rule that also
+// takes the column gets it as a third argument, a size_t (for rules that vary
+// along the row; a 64-bit index lets the compiler see that columns are consecutive).
+template <typename Rule>
+[[gnu::always_inline]] inline void SelectRow(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w,
+                                             Rule&& rule) {
+  const auto n = static_cast<size_t>(w > 0 ? w : 0);
+  size_t col = 0;
+  for (; col + SelectBlock <= n; col += SelectBlock) SelectPixels<SelectBlock>(s + col, d + col, SelectBlock, col, rule);
+  SelectPixels<0>(s + col, d + col, n - col, col, rule);
+}
+
+// SelectRow compiled for the machine's widest vectors (chosen once at load):
+// the row loop of every per-pixel effect.
+#if defined(__x86_64__)
+#define OM_EFFECT_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define OM_EFFECT_CLONES
+#endif
+template <typename Rule>
+OM_EFFECT_CLONES void SelectRowWide(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w, Rule rule) {
+  SelectRow(s, d, w, rule);
+}
+
+// The clipped and locked area of one call, for effects that look beyond the
+// pixel they write: neighbours inside the rectangle, or (the glow) the back
+// buffer around it. Rows are counted from 0 at the clipped rectangle's top.
+struct EffectRows {
+  EffectArea area;       // after clipping: x, y on the back buffer, sx, sy in the source, w, h
+  LockedPixels source;   // the whole locked source surface
+  LockedPixels dest;     // the whole locked back buffer
+  const uint16_t* SourceRow(int32_t j) const { return source.At(area.sx, area.sy + j); }
+  uint16_t* DestRow(int32_t j) const { return dest.At(area.x, area.y + j); }
+};
+
+// The frame walking rows: `rule(rows, j)` is called for j = 0 .. h - 1 in
+// order and draws row j itself (through SelectRow where it writes per pixel).
+// Returns 1 when the effect ran or had nothing to draw, 0 when a lock failed.
+template <typename RowRule>
+int32_t RunRowEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                     RowRule&& rule) {
+  EffectArea a = AreaOf(x, y, sx1, sy1, sx2, sy2);
+  if (!ClipEffect(a)) return 1;
+  EffectLocks locks(object);
+  if (!locks.Locked()) return 0;
+  const EffectRows rows{a, locks.Source(), locks.Dest()};
+  // The frame trusts the caller's rectangles; the surfaces' own bounds keep the walk inside memory.
+  if (!rows.source.Holds(a.sx, a.sy, a.w, a.h) || !rows.dest.Holds(a.x, a.y, a.w, a.h)) return 1;
+  for (int32_t j = 0; j < a.h; ++j) rule(rows, j);
+  return 1;
+}
+
 // The whole frame for a per-pixel rule: `rule(source, destination)` returns the
 // new destination pixel. The frame keeps it only where the source is not 0,
 // without a branch, so the inner loop stays a vector loop.
@@ -113,26 +219,20 @@ class EffectLocks {
 template <typename Rule>
 int32_t RunEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
                   Rule rule) {
-  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
-  if (!ClipEffect(a)) return 1;
-  EffectLocks locks(object);
-  if (!locks.Locked()) return 0;
-  const LockedPixels& src = locks.Source();
-  const LockedPixels& dst = locks.Dest();
-  // The frame trusts the caller's rectangles; the surfaces' own bounds keep the walk inside memory.
-  if (!src.Holds(a.sx, a.sy, a.w, a.h) || !dst.Holds(a.x, a.y, a.w, a.h)) return 1;
-  const uint16_t* s = src.At(a.sx, a.sy);
-  uint16_t* d = dst.At(a.x, a.y);
-  for (uint32_t row = 0; row < static_cast<uint32_t>(a.h); ++row) {
-    for (uint32_t col = 0; col < static_cast<uint32_t>(a.w); ++col) {
-      const uint16_t p = s[col], q = d[col];
-      const uint16_t r = static_cast<uint16_t>(rule(p, q));
-      d[col] = p != 0 ? r : q;
-    }
-    s += src.row;
-    d += dst.row;
-  }
-  return 1;
+  return RunRowEffect(x, y, object, sx1, sy1, sx2, sy2, [&](const EffectRows& rows, int32_t j) {
+    SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w, rule);
+  });
+}
+
+// Where the 16-bit effects are defined: a 5-6-5 or 5-5-5 back buffer with blue
+// at bit 0 (what the tables and the channel arithmetic assume).
+inline bool SixteenBitScreen() {
+  const ScreenStateRecord& s = ScreenState;
+  const bool rgb565 = s.RedShift == 11 && s.GreenShift == 5 && s.BlueShift == 0 && s.RedMax == 31 &&
+                      s.GreenMax == 63 && s.BlueMax == 31;
+  const bool rgb555 = s.RedShift == 10 && s.GreenShift == 5 && s.BlueShift == 0 && s.RedMax == 31 &&
+                      s.GreenMax == 31 && s.BlueMax == 31;
+  return rgb565 || rgb555;
 }
 
 }  // namespace effects

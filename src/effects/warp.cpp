@@ -119,7 +119,7 @@ int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, in
                   int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
   // A step below 1 would never leave the walk (0) or stop at once (negative): refused.
   if (step < 1) return 1;
-  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  EffectArea a = effects::AreaOf(x, y, sx1, sy1, sx2, sy2);
   if (!effects::ClipEffect(a)) return 1;
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
@@ -159,7 +159,7 @@ int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t ob
   const int32_t k = static_cast<uint16_t>(edge);
   if (mode == 0) sx2 = ScreenState.ScreenWidth - sx1;
   if (mode == 2) sy2 = ScreenState.ScreenHeight - sy1;
-  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  EffectArea a = effects::AreaOf(x, y, sx1, sy1, sx2, sy2);
   if (!effects::ClipEffect(a)) return 1;
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
@@ -223,7 +223,7 @@ int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t ob
 
 int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2,
                       int32_t sy2) {
-  EffectArea a{x, y, sx1, sy1, sx2 - sx1, sy2 - sy1};
+  EffectArea a = effects::AreaOf(x, y, sx1, sy1, sx2, sy2);
   if (!effects::ClipEffect(a)) return 1;
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;

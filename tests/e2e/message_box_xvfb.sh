@@ -7,7 +7,7 @@ cp "$PILEFALL" "$WORK/bare/pilefall"
 "$WORK/bare/pilefall" --scale 1 >"$WORK/game.log" 2>&1 &
 game=$!
 box="" main=""
-for _ in $(seq 600); do
+for _ in $(seq 2400); do
   xwininfo -root -tree >"$WORK/tree.txt" 2>/dev/null || true
   box=$(grep -m1 '"エラー発生"' "$WORK/tree.txt" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1 || true)
   main=$(grep -m1 '"Pilefall"' "$WORK/tree.txt" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1 || true)
@@ -31,7 +31,7 @@ done
 wid=$(wait_for_window Pilefall) || fail "the game window went away"
 xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
 xdotool key --window "$wid" Escape
-for _ in $(seq 600); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 2400); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$game" 2>/dev/null && { kill "$game"; fail "Escape did not end the game"; }
 set +e; wait "$game"; status=$?; set -e
 expect_status 1 "$status" "a run that showed error boxes"

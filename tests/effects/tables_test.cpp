@@ -84,4 +84,31 @@ TEST_F(EffectTables, FrameClipsLocksAndSkipsBlack) {
   EXPECT_EQ(effects::RunEffect(0, 0, n, 0, 0, 4, 1, copy), 1);  // the source was unlocked again
 }
 
+// Positions and rectangles near the 32-bit limits clip like any other
+// instead of wrapping into a small, visible area.
+TEST_F(EffectTables, ClippingNearTheIntegerLimitsDrawsNothingAndLocksNothing) {
+  const int32_t n = omDraw::CreateObject(4, 1, 2);
+  for (int32_t x = 0; x < 4; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, 0, 0x1234u);
+  omDraw::FillScreenWhite();
+  auto copy = [](uint16_t s, uint16_t) { return s; };
+  const int32_t locks = plat::test::LockCount(true);
+  struct Case {
+    int32_t x, y, sx1, sy1, sx2, sy2;
+  };
+  const Case cases[] = {
+      {INT32_MAX - 1, 0, 0, 0, 4, 1},       // x + w wraps past the top
+      {INT32_MIN, 0, 0, 0, 4, 1},           // left - x wraps
+      {0, INT32_MIN + 1, 0, 0, 4, 1},       // top - y wraps
+      {0, 0, INT32_MAX, 0, INT32_MIN, 1},   // a reversed width that does not fit 32 bits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(effects::RunEffect(c.x, c.y, n, c.sx1, c.sy1, c.sx2, c.sy2, copy), 1) << c.x << "," << c.sx1;
+  }
+  EXPECT_EQ(plat::test::LockCount(true), locks);
+  // A width too large for 32 bits is held at the limit and clipped to the
+  // screen; the source then leaves the object, so nothing is drawn.
+  EXPECT_EQ(effects::RunEffect(0, 0, n, INT32_MIN, 0, INT32_MAX, 1, copy), 1);
+  for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(BackPixel(x, 0), 0xFFFFu) << x;
+}
+
 }  // namespace

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A contact sheet of the tour's scenes from headless captures:
+#   tools/tour_gallery.sh BUILD_DIR OUT.png
+# One tile per scene (the transitions scene caught with a layer on), each
+# labelled with the scene's name, four to a row. Needs ImageMagick's montage.
+set -euo pipefail
+build=$1 out=$2
+here=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$here/tools/tour_captures.sh" "$build" "$work"
+python3 "$here/tests/e2e/tour_check.py" "$here/examples/tour/bmp" "$work/log.txt" "$work"/frame-*.bmp > "$work/check" || {
+  cat "$work/check" >&2
+  echo "tour_gallery: a capture differs from its effect's rule" >&2
+  exit 1
+}
+tiles=()
+for scene in $(sed -n 's/^tour: [0-9]* scenes: //p' "$work/log.txt"); do
+  if [ "$scene" = transitions ]; then
+    pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ transitions \(kind (2|5|6|9|10|11|12) step [4-8]\): [1-9]" "$work/check" | head -1)
+  else
+    pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ $scene: [1-9]" "$work/check" | sed -n 4p)
+  fi
+  [ -n "$pick" ] || pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ $scene[ :]" "$work/check" | head -1)
+  [ -n "$pick" ] || { echo "tour_gallery: no capture of $scene" >&2; exit 1; }
+  tiles+=(-label "$scene" "$work/${pick%%:*}")
+done
+font=$(fc-match -f '%{file}' 'IPAGothic')  # ImageMagick's default font may not be installed
+/usr/bin/montage "${tiles[@]}" -font "$font" -tile 4x -geometry 320x240+6+6 -background '#101828' -fill white \
+  -pointsize 16 -depth 8 "$out"
+echo "tour_gallery: $((${#tiles[@]} / 3)) scenes in $out"
