@@ -174,7 +174,7 @@ template <typename Rule>
 
 // SelectRow compiled for the machine's widest vectors (chosen once at load):
 // the row loop of every per-pixel effect.
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(__clang__)  // clang 14 takes no clones of function templates
 #define OM_EFFECT_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define OM_EFFECT_CLONES
