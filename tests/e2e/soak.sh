@@ -35,8 +35,9 @@ toy_script() {
   done
 }
 
-rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
-fds() { ls "/proc/$1/fd" 2>/dev/null | wc -l; }
+# Both may race the program's exit: a vanished process reads as 0.
+rss_kb() { local v; v=$(awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || true); echo "${v:-0}"; }
+fds() { { ls "/proc/$1/fd" 2>/dev/null || true; } | wc -l; }
 
 # Runs one program; samples memory and open files while it runs; checks the outcome.
 soak() {  # name, executable, script
