@@ -2,9 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "om/om.h"
@@ -27,15 +28,16 @@ std::vector<Ratio>& Ratios() {
   return ratios;
 }
 
-// The console output as usual, plus the fastest time per iteration of every benchmark.
+// The console output as usual, plus each benchmark's median time per iteration
+// (in seconds): the median aggregate when there were repetitions, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
-      const double t = r.GetAdjustedRealTime();
-      auto [it, fresh] = fastest_.try_emplace(r.run_name.str(), t);
-      if (!fresh) it->second = std::min(it->second, t);
+      if (r.error_occurred) continue;
+      const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") median_[r.run_name.str()] = seconds;
+      else if (r.run_type == Run::RT_Iteration && r.iterations > 0) single_.try_emplace(r.run_name.str(), seconds);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -43,19 +45,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     bool header = false;
     for (const Ratio& q : Ratios()) {
-      const auto b = fastest_.find(q.benchmark), base = fastest_.find(q.baseline);
-      if (b == fastest_.end() || base == fastest_.end() || base->second <= 0) continue;
+      const double b = Median(q.benchmark), base = Median(q.baseline);
+      if (b <= 0 || base <= 0) continue;
       if (!header) {
-        std::printf("\n%-48s %10s\n", "ratio to memcpy of the same bytes (same run)", "x");
+        std::printf("\n%-56s %10s  %s\n", "ratio (median of repetitions, same run)", "x", "baseline");
         header = true;
       }
-      std::printf("%-48s %10.2f\n", q.label.c_str(), q.scale * b->second / base->second);
+      std::printf("%-56s %10.2f  %s\n", q.label.c_str(), q.scale * b / base, q.baseline.c_str());
     }
   }
 
  private:
-  std::map<std::string, double> fastest_;
+  double Median(const std::string& name) const {
+    if (const auto m = median_.find(name); m != median_.end()) return m->second;
+    if (const auto s = single_.find(name); s != single_.end()) return s->second;
+    return 0;
+  }
+  std::map<std::string, double> median_, single_;
 };
+
+void MemcpyBytes(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0));
+  std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
 
 }  // namespace
 
@@ -79,6 +97,14 @@ bool OpenScreen() {
   return AppState.MainWindow && omDraw::Screen(Width, Height, 1) == 1;
 }
 
+void AddRatio(const std::string& label, const std::string& benchmark, size_t bytesWritten) {
+  static std::set<size_t> registered;
+  const std::string baseline = "Memcpy/bytes:" + std::to_string(bytesWritten);
+  if (registered.insert(bytesWritten).second)
+    benchmark::RegisterBenchmark("Memcpy", MemcpyBytes)->ArgName("bytes")->Arg(static_cast<int64_t>(bytesWritten));
+  Ratios().push_back({label, benchmark, baseline, 1.0});
+}
+
 void AddRatio(const std::string& label, const std::string& benchmark, const std::string& baseline, double scale) {
   Ratios().push_back({label, benchmark, baseline, scale});
 }
@@ -86,6 +112,17 @@ void AddRatio(const std::string& label, const std::string& benchmark, const std:
 }  // namespace bench
 
 int main(int argc, char** argv) {
+  // Five repetitions, interleaved in random order (so a workload and its
+  // baseline see the same drift of a noisy machine), and their aggregates by
+  // default; the command line can say otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions, interleaved, aggregatesOnly});
+  args.push_back(nullptr);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter;

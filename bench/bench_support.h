@@ -1,6 +1,8 @@
 // Shared set-up of the benchmarks: a 640 x 480 16-bit screen on the headless
-// layer, and ratios between two benchmarks of the same run, printed at the end
-// (the machine is noisy, so absolute times say less than ratios).
+// layer, and ratios printed at the end (the machine is noisy, so absolute times
+// say less than ratios). Every ratio's baseline is memcpy of the bytes the
+// workload writes, measured in the same process; both sides are the median of
+// the repetitions (5 unless --benchmark_repetitions says otherwise).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,14 +11,24 @@ namespace bench {
 
 constexpr int32_t Width = 640, Height = 480;
 constexpr size_t ScreenBytes = static_cast<size_t>(Width) * Height * 2;
+// What one practice-game frame writes: the clear, the full-screen background and
+// 106 areas of 30 x 30 pixels (96 board cells, the piece's 3 x 3, the mouse box).
+constexpr size_t TileBytes = 30 * 30 * 2;
+constexpr size_t PracticeFrameBytes = 2 * ScreenBytes + 106 * TileBytes;
+// What the present writes on the headless layer: the back buffer into the
+// primary surface, then the kept copy of the frame in 32-bit pixels.
+constexpr size_t HeadlessPresentBytes = ScreenBytes + ScreenBytes * 2;
 
 // A fresh headless layer with a 5-6-5 desktop, a main window and omDraw::Screen(640, 480, 1).
 // Returns false (and the benchmark should skip) when the set-up fails.
 bool OpenScreen();
 
-// After the run, "label: benchmark / baseline" is printed as a ratio of their
-// fastest time per iteration, times `scale` (e.g. to compare per pixel when the
-// two move different amounts).
+// After the run, "label: benchmark / memcpy of bytesWritten bytes" is printed;
+// the memcpy benchmark of that size ("Memcpy/bytes:N") is registered here.
+void AddRatio(const std::string& label, const std::string& benchmark, size_t bytesWritten);
+
+// After the run, "label: benchmark / baseline" (two benchmarks by name), times
+// `scale`; prefer the form above, whose baseline is always the same kind.
 void AddRatio(const std::string& label, const std::string& benchmark, const std::string& baseline,
               double scale = 1.0);
 

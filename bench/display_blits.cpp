@@ -1,4 +1,4 @@
-// The software display's blits against memcpy of the same bytes: fill, opaque
+// The software display's blits against memcpy of the bytes they write: fill, opaque
 // and keyed full-screen copies, the practice game's frame workload, keyed
 // rectangles of many row lengths (short rows take a different path from long
 // ones) and the present.
@@ -61,6 +61,8 @@ Pictures MakePictures(uint32_t keyPercent) {
   return p;
 }
 
+// memcpy of one 640 x 480 x 2-byte screen, by name, for ratios that name their
+// baseline (bench::AddRatio with a byte count registers its own).
 void Memcpy(benchmark::State& state) {
   std::vector<uint8_t> from(ScreenBytes, 0x5A), to(ScreenBytes);
   for (auto _ : state) {
@@ -169,15 +171,15 @@ void Present(benchmark::State& state) {
 BENCHMARK(Present);
 
 const bool Registered = [] {
-  bench::AddRatio("clear (memset path)", "ClearScreen", "Memcpy");
-  bench::AddRatio("fill with a colour", "FillColour", "Memcpy");
-  bench::AddRatio("opaque copy, full screen", "DrawOpaque", "Memcpy");
-  bench::AddRatio("keyed copy, full screen, 30 % key", "DrawKeyed", "Memcpy");
-  bench::AddRatio("practice-game frame (one screen of memcpy)", "PracticeFrame", "Memcpy");
+  bench::AddRatio("clear (memset path)", "ClearScreen", ScreenBytes);
+  bench::AddRatio("fill with a colour", "FillColour", ScreenBytes);
+  bench::AddRatio("opaque copy, full screen", "DrawOpaque", ScreenBytes);
+  bench::AddRatio("keyed copy, full screen, 30 % key", "DrawKeyed", ScreenBytes);
+  bench::AddRatio("practice-game frame", "PracticeFrame", bench::PracticeFrameBytes);
   for (int32_t w : RowLengths)
-    bench::AddRatio("keyed rows of " + std::to_string(w) + " px, per pixel", "KeyedRows/row:" + std::to_string(w),
-                    "Memcpy", static_cast<double>(Width * Height) / static_cast<double>(RowPixels(w)));
-  bench::AddRatio("present (headless layer)", "Present", "Memcpy");
+    bench::AddRatio("keyed rows of " + std::to_string(w) + " px", "KeyedRows/row:" + std::to_string(w),
+                    static_cast<size_t>(RowPixels(w)) * 2);
+  bench::AddRatio("present (headless layer)", "Present", bench::HeadlessPresentBytes);
   return true;
 }();
 

@@ -62,9 +62,11 @@ void DebugText(benchmark::State& state) {
 BENCHMARK(DebugText);
 
 const bool Registered = [] {
-  bench::AddRatio("Pilefall frame, drawing", "GameFrameDrawing", "Memcpy");
-  bench::AddRatio("Pilefall frame, drawing + present", "GameFrame", "Memcpy");
-  bench::AddRatio("debug text line", "DebugText", "Memcpy");
+  bench::AddRatio("Pilefall frame, drawing", "GameFrameDrawing", bench::PracticeFrameBytes);
+  bench::AddRatio("Pilefall frame, drawing + headless present", "GameFrame",
+                  bench::PracticeFrameBytes + bench::HeadlessPresentBytes);
+  // The debug text line has no ratio: its time is dominated by laying out and
+  // rendering glyphs, not by the few bytes it writes.
   return true;
 }();
 

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick xfonts-base
   clang libclang-rt-14-dev
+  g++-aarch64-linux-gnu qemu-user
   python3 util-linux
 )
 

@@ -14,5 +14,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy OMP_NUM_THREADS=1
+scripts/ci-cross.sh  # the drawing kernels built and tested for aarch64
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 scripts/ci-fuzz.sh 25

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "om/display.h"
+#include "plat/vector_clones.h"
 #include "om/sprites.h"
 #include "sprites/object_access.h"
 
@@ -174,13 +175,8 @@ template <typename Rule>
 
 // SelectRow compiled for the machine's widest vectors (chosen once at load):
 // the row loop of every per-pixel effect.
-#if defined(__x86_64__) && !defined(__clang__)  // clang 14 takes no clones of function templates
-#define OM_EFFECT_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define OM_EFFECT_CLONES
-#endif
 template <typename Rule>
-OM_EFFECT_CLONES void SelectRowWide(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w, Rule rule) {
+OM_WIDE_CLONES void SelectRowWide(const uint16_t* __restrict s, uint16_t* __restrict d, int32_t w, Rule rule) {
   SelectRow(s, d, w, rule);
 }
 

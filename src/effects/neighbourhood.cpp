@@ -47,7 +47,7 @@ using effects::Split5;
 // The smoothed values of one row into `out`. Rows above and below that lie
 // outside the rectangle are passed as the row itself with their flag off.
 template <Format16 f>
-OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __restrict d,
+OM_WIDE_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __restrict d,
                                 const uint16_t* __restrict su, const uint16_t* __restrict du,
                                 const uint16_t* __restrict sd, const uint16_t* __restrict dd, bool hasUp,
                                 bool hasDown, int32_t w, uint32_t* __restrict out) {
@@ -74,7 +74,7 @@ OM_EFFECT_CLONES void SmoothRow(const uint16_t* __restrict s, const uint16_t* __
 // The box blur's column sums of 5-bit components over the window's rows:
 // the row `entering` added and, when the window moves down, `leaving` taken away.
 template <Format16 f>
-OM_EFFECT_CLONES void SlideColumns(const uint16_t* __restrict entering, const uint16_t* __restrict leaving, int32_t w,
+OM_WIDE_CLONES void SlideColumns(const uint16_t* __restrict entering, const uint16_t* __restrict leaving, int32_t w,
                                    uint16_t* __restrict red, uint16_t* __restrict green, uint16_t* __restrict blue) {
   if (!leaving) {
     effects::InBlocks(w, [&](int32_t i) {
@@ -98,7 +98,7 @@ OM_EFFECT_CLONES void SlideColumns(const uint16_t* __restrict entering, const ui
 // (N = 0) add one window column at a time over the row into `sums`, so the
 // loop still runs along the row.
 template <Format16 f, int32_t N>
-OM_EFFECT_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t* __restrict green,
+OM_WIDE_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t* __restrict green,
                                   const uint16_t* __restrict blue, int32_t w, int32_t n, effects::BlurDivider divide,
                                   uint16_t* __restrict sums, uint32_t* __restrict out) {
   const int32_t windows = w - n + 1;

@@ -8,14 +8,9 @@
 
 #include "effects/effect_frame.h"
 #include "om/display.h"
+#include "plat/vector_clones.h"
 
-// Row kernels get wide-vector clones, chosen at run time, where the machine has them
-// (g++: clang 14 takes no clones of function templates).
-#if defined(__x86_64__) && !defined(__clang__)
-#define OM_ROW_KERNEL __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define OM_ROW_KERNEL
-#endif
+// Row kernels get wide-vector clones, chosen at run time, where the machine has them.
 
 namespace effects {
 

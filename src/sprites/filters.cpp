@@ -108,7 +108,7 @@ inline uint16_t Average(uint16_t a, uint16_t b, uint16_t c, uint16_t d, Cooling 
 
 // One flame row: top is row y + j from column x, mid the row below, low the one below that.
 template <class F>
-OM_ROW_KERNEL void FlameRow(uint16_t* __restrict top, const uint16_t* __restrict mid, const uint16_t* __restrict low,
+OM_WIDE_CLONES void FlameRow(uint16_t* __restrict top, const uint16_t* __restrict mid, const uint16_t* __restrict low,
               const uint16_t* __restrict blur, int32_t n, Cooling k) {
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t avg = Average<F>(mid[i], mid[i + 2], top[i + 1], low[i + 1], k);
@@ -142,7 +142,7 @@ int32_t RunFlame(int32_t& q, int32_t& c, Cooling k, int32_t x, int32_t y, int32_
 // only one add, max and shift per block and channel stays in the chain.
 // Every value stays within ±2^13, so 16-bit lanes hold them.
 template <class F>
-OM_ROW_KERNEL void BlurSums(const uint16_t* __restrict row, const uint16_t* __restrict up,
+OM_WIDE_CLONES void BlurSums(const uint16_t* __restrict row, const uint16_t* __restrict up,
                             const uint16_t* __restrict down, int32_t n, int16_t* __restrict sr,
                             int16_t* __restrict sg, int16_t* __restrict sb, Cooling k) {
   using namespace effects;
@@ -193,7 +193,7 @@ constexpr BlockWeights Weights = [] {
 
 // Without cooling every step sum is at least 0, x + S >= C always, and C is left out.
 template <bool Cooled>
-OM_ROW_KERNEL void BlockSums(const int16_t* __restrict s, int16_t* __restrict sum, int16_t* __restrict floor,
+OM_WIDE_CLONES void BlockSums(const int16_t* __restrict s, int16_t* __restrict sum, int16_t* __restrict floor,
                              int32_t size) {
   for (int32_t b = 0; b < size; b += Chunk)
     for (int32_t q = 0; q < Chunk; ++q) {
@@ -209,7 +209,7 @@ OM_ROW_KERNEL void BlockSums(const int16_t* __restrict s, int16_t* __restrict su
 }
 
 template <class F, bool Cooled>
-OM_ROW_KERNEL void BlockPixels(uint16_t* __restrict out, const int16_t* const* sum, const int16_t* const* floor,
+OM_WIDE_CLONES void BlockPixels(uint16_t* __restrict out, const int16_t* const* sum, const int16_t* const* floor,
                                const int16_t* const* start, int32_t chunks) {
   const int16_t *sr = sum[0], *sg = sum[1], *sb = sum[2];
   const int16_t *fr = floor[0], *fg = floor[1], *fb = floor[2];
@@ -281,7 +281,7 @@ int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
 // Noise added to channels: v = value << shift in 16 bits; a channel sum of 32
 // or more is 31, so v above 31 acts as 31.
 template <class F>
-OM_ROW_KERNEL void GrainRow(uint16_t* __restrict row, const uint8_t* __restrict noise, int32_t n, int32_t shift, Cooling use) {
+OM_WIDE_CLONES void GrainRow(uint16_t* __restrict row, const uint8_t* __restrict noise, int32_t n, int32_t shift, Cooling use) {
   using namespace effects;
   const uint16_t mr = use.red ? 0xFFFF : 0, mg = use.green ? 0xFFFF : 0, mb = use.blue ? 0xFFFF : 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -317,7 +317,7 @@ int32_t RunGrain(int32_t& q, Cooling use, int32_t shift, int32_t x, int32_t y, i
 
 // One region row into the first `Side` rows of its blocks (each Scale wide, `Side` of it written).
 template <int32_t Scale, int32_t Side>
-OM_ROW_KERNEL void ZoomRow(const uint16_t* __restrict from, uint16_t* __restrict to, std::ptrdiff_t workRow,
+OM_WIDE_CLONES void ZoomRow(const uint16_t* __restrict from, uint16_t* __restrict to, std::ptrdiff_t workRow,
                            int64_t n) {
   for (int32_t dy = 0; dy < Side; ++dy, to += workRow)
     for (int64_t i = 0; i < n; ++i)

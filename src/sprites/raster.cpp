@@ -125,7 +125,7 @@ win::HRESULT Stretch(int32_t x, int32_t y, int32_t object, int32_t l, int32_t t,
 
 // The mirrored copy's rows, kept apart from the locks so that the walk is a plain vector loop.
 template <int32_t ColStep>
-OM_ROW_KERNEL void CopyMirrored(const uint16_t* s, std::ptrdiff_t sourceRow, uint16_t* d, std::ptrdiff_t destRow,
+OM_WIDE_CLONES void CopyMirrored(const uint16_t* s, std::ptrdiff_t sourceRow, uint16_t* d, std::ptrdiff_t destRow,
                                 uint32_t w, uint32_t h) {
   effects::WalkRows<ColStep>(s, sourceRow, d, destRow, w, h, [](uint16_t p, uint16_t) { return p; });
 }

@@ -394,14 +394,14 @@ template <int Bytes>
 
 // One entry per depth, each built for the widest vectors the machine has.
 #if defined(__x86_64__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+OM_WIDE_CLONES
 #endif
 void ShrinkRows16(const ShrinkFormat& f, const PixelPlane& src, int32_t sx, int32_t sy, const PixelPlane& dst,
                   const PixelPlane& bg, int32_t dx, int32_t dy, int32_t w, int32_t h) {
   ShrinkRows<2>(f, src, sx, sy, dst, bg, dx, dy, w, h);
 }
 #if defined(__x86_64__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+OM_WIDE_CLONES
 #endif
 void ShrinkRows32(const ShrinkFormat& f, const PixelPlane& src, int32_t sx, int32_t sy, const PixelPlane& dst,
                   const PixelPlane& bg, int32_t dx, int32_t dy, int32_t w, int32_t h) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plat/vector_clones.h"
+
 namespace plat::blit {
 namespace {
 
@@ -19,23 +21,23 @@ inline void FillRow(P* __restrict d, int32_t n, P v) {
   for (int32_t i = 0; i < n; ++i) d[i] = v;
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void KeyRowsWide16(const Rows& r, uint16_t key) {
+OM_WIDE_CLONES void KeyRowsWide16(const Rows& r, uint16_t key) {
   for (int32_t y = 0; y < r.height; ++y)
     KeyRow(reinterpret_cast<uint16_t*>(r.dest + y * r.destPitch),
            reinterpret_cast<const uint16_t*>(r.source + y * r.sourcePitch), r.width, key);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void KeyRowsWide32(const Rows& r, uint32_t key) {
+OM_WIDE_CLONES void KeyRowsWide32(const Rows& r, uint32_t key) {
   for (int32_t y = 0; y < r.height; ++y)
     KeyRow(reinterpret_cast<uint32_t*>(r.dest + y * r.destPitch),
            reinterpret_cast<const uint32_t*>(r.source + y * r.sourcePitch), r.width, key);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void FillRowsWide16(const Rows& r, uint16_t v) {
+OM_WIDE_CLONES void FillRowsWide16(const Rows& r, uint16_t v) {
   for (int32_t y = 0; y < r.height; ++y) FillRow(reinterpret_cast<uint16_t*>(r.dest + y * r.destPitch), r.width, v);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void FillRowsWide32(const Rows& r, uint32_t v) {
+OM_WIDE_CLONES void FillRowsWide32(const Rows& r, uint32_t v) {
   for (int32_t y = 0; y < r.height; ++y) FillRow(reinterpret_cast<uint32_t*>(r.dest + y * r.destPitch), r.width, v);
 }
 

@@ -1,5 +1,7 @@
-// The present dispatcher and --capture FRAME:FILE.
+// The present dispatcher, --capture FRAME:FILE and the frame-time log.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "winmm/clock.h"
@@ -8,6 +10,28 @@
 #include "plat/platform.h"
 
 namespace plat::present {
+namespace {
+
+// OM_FRAME_TIMES=FILE: one line per shown frame, the microseconds since the
+// previous one (for measuring the frame rate a user gets; written as it runs).
+void LogFrameTime() {
+  static std::FILE* log = [] {
+    const char* path = std::getenv("OM_FRAME_TIMES");
+    return path && *path ? std::fopen(path, "w") : nullptr;
+  }();
+  if (!log) return;
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last{};
+  const Clock::time_point now = Clock::now();
+  if (last != Clock::time_point{}) {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+    std::fprintf(log, "%lld\n", static_cast<long long>(us));
+    std::fflush(log);  // complete however the program ends
+  }
+  last = now;
+}
+
+}  // namespace
 
 void Show(const Frame& frame) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
@@ -20,6 +44,7 @@ void Show(const Frame& frame) {
   }
   if (ActiveBackend() == Backend::Sdl) ShowSdl(frame);
   else ShowHeadless(frame);
+  LogFrameTime();
 }
 
 void WaitVerticalBlank() {
@@ -28,6 +53,12 @@ void WaitVerticalBlank() {
 }
 
 void Reset() { ResetHeadless(); }
+
+convert::Source SourceOf(const PixelFormat& f) {
+  if (f == Rgb555) return convert::Source::Rgb555;
+  if (f.bits == 32) return convert::Source::Xrgb8888;
+  return convert::Source::Rgb565;
+}
 
 bool WriteBmp24(const std::string& path, const Frame& f) {
   const uint32_t row = (static_cast<uint32_t>(f.width) * 3 + 3) / 4 * 4;
@@ -48,15 +79,17 @@ bool WriteBmp24(const std::string& path, const Frame& f) {
   put32(34, image);
   put32(38, 2835);
   put32(42, 2835);
-  const PixelTarget t{const_cast<uint8_t*>(f.pixels), f.width, f.height, f.pitch, f.format};
+  // The same conversion as the window's, so a capture holds what was shown.
+  std::vector<uint32_t> rgb(static_cast<size_t>(f.width));
+  const convert::Source source = SourceOf(f.format);
   for (int32_t y = 0; y < f.height; ++y) {
+    convert::ConvertRow(source, f.pixels + static_cast<ptrdiff_t>(y) * f.pitch, {}, rgb.data(), f.width);
     uint8_t* dst = out.data() + 54 + static_cast<size_t>(f.height - 1 - y) * row;
     for (int32_t x = 0; x < f.width; ++x) {
-      uint8_t r, g, b;
-      PixelToRgb8(f.format, t.Read(x, y), r, g, b);
-      dst[3 * x] = b;
-      dst[3 * x + 1] = g;
-      dst[3 * x + 2] = r;
+      const uint32_t p = rgb[static_cast<size_t>(x)];
+      dst[3 * x] = static_cast<uint8_t>(p);
+      dst[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+      dst[3 * x + 2] = static_cast<uint8_t>(p >> 16);
     }
   }
   std::FILE* file = std::fopen(path.c_str(), "wb");

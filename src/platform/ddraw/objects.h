@@ -54,7 +54,10 @@ class Surface final : public win::IDirectDrawSurface {
   blit::Rows RowsFrom(Surface& source, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h);
   void FillDesc(win::DDSURFACEDESC& desc) const;
   void EnsurePrimarySize();
-  void Show();
+  // Copies rows onto the primary, leaving rows already equal alone and noting which changed.
+  void CopyNotingRows(const blit::Rows& rows, int32_t firstRow);
+  // Hands the picture to the present; `rowsNoted`: changedRows_ tells which rows changed since the last Show.
+  void Show(bool rowsNoted = false);
 
   win::DWORD caps_ = 0;
   int32_t width_ = 0, height_ = 0, pitch_ = 0;
@@ -64,6 +67,9 @@ class Surface final : public win::IDirectDrawSurface {
   win::DDCOLORKEY key_{};
   std::unique_ptr<win::DeviceContext> dc_;
   Clipper* clipper_ = nullptr;
+  // The primary: one flag a row, and whether memory_ still holds what the last Show showed.
+  std::vector<uint8_t> changedRows_;
+  bool inSync_ = false;
 };
 
 class Device final : public win::IDirectDraw {

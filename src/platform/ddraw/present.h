@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ddraw/convert.h"
 #include "gdi/dc.h"
 
 namespace plat::present {
@@ -13,7 +14,13 @@ struct Frame {
   int32_t width = 0, height = 0, pitch = 0;
   PixelFormat format{};
   bool fullscreen = false;
+  // One flag a row: which rows differ from the frame shown before; null when
+  // that is not known (every row may have changed).
+  const uint8_t* changedRows = nullptr;
 };
+
+// The conversion kernels' name for a surface format (5-6-5, 5-5-5 or 8-8-8).
+convert::Source SourceOf(const PixelFormat& format);
 
 // Captures the frame if --capture asked for this frame number, then shows it.
 void Show(const Frame& frame);

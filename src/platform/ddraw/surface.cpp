@@ -32,6 +32,7 @@ void Surface::Resize(int32_t w, int32_t h, bool padded) {
   pitch_ = padded ? (rowBytes + 63) / 64 * 64 + 64 : (rowBytes + 3) / 4 * 4;
   const size_t bytes = static_cast<size_t>(pitch_) * static_cast<size_t>(std::max(h, 0));
   memory_.assign((bytes + 7) / 8, 0);
+  inSync_ = false;
 }
 
 PixelTarget Surface::Target() {
@@ -79,11 +80,16 @@ win::HRESULT Surface::Blt(const win::RECT* destRect, win::IDirectDrawSurface* so
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return win::DD_OK;
   const int32_t x0 = std::max(d.left, 0), y0 = std::max(d.top, 0);
   const int32_t x1 = std::min(d.right, width_), y1 = std::min(d.bottom, height_);
+  // The present's copy: only the rows that changed go on to the window.
+  const bool noteRows = primary_ && inSync_ && source != this && !keyed && dw == sw && dh == sh;
   if (dw == sw && dh == sh) {
     if (x1 > x0 && y1 > y0) {
       const blit::Rows rows = RowsFrom(*source, x0, y0, s.left + cutLeft, s.top + cutTop, x1 - x0, y1 - y0);
       if (keyed) blit::CopyKeyed(rows, source->key_.dwColorSpaceLowValue);
+      else if (noteRows) CopyNotingRows(rows, y0);
       else blit::Copy(rows);
+    } else if (noteRows) {
+      changedRows_.assign(static_cast<size_t>(height_), 0);
     }
   } else {
     // Nearest-neighbour stretch (the emulation caps offer it).
@@ -98,8 +104,20 @@ win::HRESULT Surface::Blt(const win::RECT* destRect, win::IDirectDrawSurface* so
       }
     }
   }
-  if (primary_) Show();
+  if (primary_) Show(noteRows);
   return win::DD_OK;
+}
+
+void Surface::CopyNotingRows(const blit::Rows& rows, int32_t firstRow) {
+  changedRows_.assign(static_cast<size_t>(height_), 0);
+  const size_t bytes = static_cast<size_t>(rows.width) * static_cast<size_t>(rows.bytesPerPixel);
+  for (int32_t y = 0; y < rows.height; ++y) {
+    uint8_t* d = rows.dest + y * rows.destPitch;
+    const uint8_t* from = rows.source + y * rows.sourcePitch;
+    if (std::memcmp(d, from, bytes) == 0) continue;
+    std::memcpy(d, from, bytes);
+    changedRows_[static_cast<size_t>(firstRow + y)] = 1;
+  }
 }
 
 win::HRESULT Surface::BltFast(win::DWORD x, win::DWORD y, win::IDirectDrawSurface* sourceIf, const win::RECT* sourceRect,
@@ -259,6 +277,7 @@ win::HRESULT Surface::IsLost() { return lost_ ? win::DDERR_SURFACELOST : win::DD
 win::HRESULT Surface::Restore() {
   // A restored surface's old contents are gone: whoever owns it must redraw or reload it.
   if (lost_) std::fill(memory_.begin(), memory_.end(), 0);
+  if (lost_) inSync_ = false;
   lost_ = false;
   return win::DD_OK;
 }
@@ -280,8 +299,10 @@ void Surface::EnsurePrimarySize() {
   if (w != width_ || h != height_ || pitch_ < w * format_.Bytes()) Resize(std::max(w, 0), std::max(h, 0), false);
 }
 
-void Surface::Show() {
+void Surface::Show(bool rowsNoted) {
   present::Frame frame;
+  if (rowsNoted && changedRows_.size() == static_cast<size_t>(height_)) frame.changedRows = changedRows_.data();
+  inSync_ = true;
   frame.pixels = reinterpret_cast<const uint8_t*>(memory_.data());
   frame.width = width_;
   frame.height = height_;

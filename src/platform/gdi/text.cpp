@@ -39,6 +39,11 @@ win::RECT Intersect(const win::RECT& a, const win::RECT& b) {
 }
 
 // Draws one run with its reference point at (x, y), inside `clip` (target coordinates).
+template <typename P>
+void InkRow(P* __restrict pixels, const uint8_t* __restrict mask, int32_t count, P ink) {
+  for (int32_t i = 0; i < count; ++i) pixels[i] = mask[i] ? ink : pixels[i];
+}
+
 void DrawRun(win::HDC dc, const font::Font& font, int32_t x, int32_t y, std::string_view cp932, win::RECT clip) {
   const PixelTarget& target = dc->target;
   clip = Intersect(clip, {0, 0, target.width, target.height});
@@ -54,14 +59,20 @@ void DrawRun(win::HDC dc, const font::Font& font, int32_t x, int32_t y, std::str
     }
   }
   const uint32_t ink = ColorToPixel(target.format, dc->textColor);
+  // The mask's columns inside the clip, then a branch-free select along each row.
+  const int32_t mx0 = std::max(0, clip.left - x - mask.left);
+  const int32_t mx1 = std::min(mask.width, clip.right - x - mask.left);
+  if (mx1 <= mx0) return;
   for (int32_t my = 0; my < mask.height; ++my) {
     const int32_t py = y + mask.top + my;
     if (py < clip.top || py >= clip.bottom) continue;
     const uint8_t* row = mask.pixels.data() + static_cast<size_t>(my) * static_cast<size_t>(mask.width);
-    for (int32_t mx = 0; mx < mask.width; ++mx) {
-      const int32_t px = x + mask.left + mx;
-      if (row[mx] && px >= clip.left && px < clip.right) target.Write(px, py, ink);
-    }
+    uint8_t* line = target.pixels + static_cast<ptrdiff_t>(py) * target.pitch;
+    const int32_t px = x + mask.left + mx0;  // inside the clip, so inside the row
+    if (target.format.bits == 32)
+      InkRow(reinterpret_cast<uint32_t*>(line) + px, row + mx0, mx1 - mx0, ink);
+    else
+      InkRow(reinterpret_cast<uint16_t*>(line) + px, row + mx0, mx1 - mx0, static_cast<uint16_t>(ink));
   }
 }
 

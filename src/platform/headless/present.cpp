@@ -1,6 +1,7 @@
 // The headless present: keeps the last picture for the tests to look at.
 #include <cstring>
 
+#include "ddraw/convert.h"
 #include "ddraw/present.h"
 #include "plat/display_test.h"
 
@@ -21,15 +22,8 @@ void ShowHeadless(const Frame& f) {
   for (int32_t y = 0; y < f.height; ++y) {
     const uint8_t* row = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
     uint32_t* out = Last.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(f.width);
-    if (f.format.bits == 32) {
-      std::memcpy(out, row, static_cast<size_t>(f.width) * 4);
-    } else {
-      for (int32_t x = 0; x < f.width; ++x) {
-        uint16_t v;
-        std::memcpy(&v, row + 2 * x, 2);
-        out[x] = v;
-      }
-    }
+    if (f.format.bits == 32) std::memcpy(out, row, static_cast<size_t>(f.width) * 4);
+    else convert::Widen16(row, out, f.width);
   }
   ++Last.presents;
 }

@@ -183,7 +183,8 @@ Options:
   --script FILE           deliver scripted input (format below)
   --capture FRAME:FILE    write the frame shown at FRAME as a 24-bit BMP (repeatable)
   --desktop-bits 15|16|32 colour depth of the virtual desktop (default 16; env OM_DESKTOP_BITS)
-  --scale N               window scale, 1 to 16 (default: the largest that fits the screen)
+  --scale N               window scale, 1 to 16 (default: the largest that fits the screen;
+                          a larger one is reduced to that); the window can be resized
   --no-sound              run without a sound device
   --audio-capture FILE    write everything played to FILE as a WAV file
   --record FILE           write the session's input and each frame's time as a script;

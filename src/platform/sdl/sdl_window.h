@@ -10,8 +10,11 @@ namespace plat::sdl {
 SDL_Window* MainWindow();  // null while no window is open
 // Host pixels per client pixel; the client area is drawn scaled by it.
 int32_t WindowScale();
-// Called when the presented picture's placement inside the window changes
-// (letterboxing in fullscreen), so mouse positions map back to client pixels.
+// Called by every present with the picture's placement inside the window (it is
+// centred at the largest integer scale that fits), so mouse positions map back
+// to client pixels.
 void SetClientViewport(const SDL_Rect& viewport, int32_t scale);
+// The window system lost (part of) the window's picture: the next present sends all of it.
+void NoteExposed();
 
 }  // namespace plat::sdl

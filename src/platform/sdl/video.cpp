@@ -95,7 +95,8 @@ class SdlVideo final : public VideoDriver {
     const int32_t w = spec.client.right - spec.client.left, h = spec.client.bottom - spec.client.top;
     scale_ = ChooseScale(w, h);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (spec.popup) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // The picture follows the window's size (largest integer scale, black bars).
+    flags |= spec.popup ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
     // Centre the scaled window where the program centred its client area.
     const int32_t x = spec.client.left + w / 2 - w * scale_ / 2, y = spec.client.top + h / 2 - h * scale_ / 2;
     // Made ready for an accelerated renderer at once: otherwise creating the
@@ -109,6 +110,8 @@ class SdlVideo final : public VideoDriver {
       std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
       return false;
     }
+    // Never smaller than the picture at scale 1, so no part of it is cut off.
+    if (!spec.popup) SDL_SetWindowMinimumSize(window_, w, h);
     OpenWindowHandle = window_;
     ClientViewport = {{0, 0, w * scale_, h * scale_}, scale_};
     if (spec.visible) SetVisible(true);
@@ -216,9 +219,16 @@ class SdlVideo final : public VideoDriver {
  private:
   int32_t ChooseScale(int32_t w, int32_t h) const {
     const int32_t asked = CurrentOptions().scale;
-    if (asked > 0) return asked;
     SDL_Rect usable;
-    if (w <= 0 || h <= 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (w <= 0 || h <= 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(1, asked);
+    if (asked > 0) {
+      // A window larger than the screen could not be seen whole (and costs memory for nothing).
+      const int32_t fits = std::max(1, std::min(usable.w / w, usable.h / h));
+      if (asked <= fits) return asked;
+      std::fprintf(stderr, "--scale %d does not fit the screen's usable area (%dx%d): using scale %d\n", asked,
+                   usable.w, usable.h, fits);
+      return fits;
+    }
     // Leave room for the window frame and panels: "comfortably" is 90 % of the usable area.
     const int32_t s = std::min(usable.w * 9 / 10 / w, usable.h * 9 / 10 / h);
     return std::max(1, s);
@@ -263,6 +273,7 @@ class SdlVideo final : public VideoDriver {
           case SDL_WINDOWEVENT_FOCUS_LOST: events::Focus(false); break;
           case SDL_WINDOWEVENT_CLOSE: events::CloseRequest(); break;
           case SDL_WINDOWEVENT_MOVED: events::Moved(e.window.data1, e.window.data2); break;
+          case SDL_WINDOWEVENT_EXPOSED: sdl::NoteExposed(); break;
           default: break;
         }
         break;

@@ -9,7 +9,7 @@ export OM_WINDOWS_DIR="$WORK/windows"
 XVFB_PID=""
 cleanup() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
+  [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" >&2 || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -20,8 +20,9 @@ expect_status() {  # expected, actual, what
 
 # Starts a private Xvfb and points DISPLAY at it. Xvfb picks a free display
 # number itself (-displayfd), so parallel runs never race for one.
+# $1: the screen, WIDTHxHEIGHTxDEPTH (default 1280x1024x24).
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 600); do
     if [ -s "$WORK/display" ]; then
