@@ -27,7 +27,8 @@ function(om_clang_options target source out)
   if(NOT opts)
     set(opts "")
   endif()
-  list(FILTER opts EXCLUDE REGEX "^-fvect-cost-model")
+  # Textually, so a generator expression holding the option keeps its other options.
+  string(REGEX REPLACE ";?-fvect-cost-model=[a-z]*" "" opts "${opts}")
   set(${out} "${opts}" PARENT_SCOPE)
 endfunction()
 
