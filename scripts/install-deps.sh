@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick xfonts-base
+  clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user
   python3 util-linux
 )

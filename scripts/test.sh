@@ -16,3 +16,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy OMP_NUM_THREADS=1
 scripts/ci-cross.sh  # the drawing kernels built and tested for aarch64
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+scripts/ci-fuzz.sh 25

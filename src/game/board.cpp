@@ -1,6 +1,7 @@
 // The board, the falling pair, landing and the removal scan.
 #include "board.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -40,6 +41,19 @@ void WriteBlock(int32_t c, int32_t r, int32_t v) {
 struct CellRef {
   int32_t c, r;
 };
+// The board row under the piece's top row at a pixel height (truncating toward zero).
+int32_t RowAt(int32_t pixelY) { return (pixelY - 60) / Tile; }
+// The first pixel height at which the piece's top row is `row`.
+int32_t FirstPixelOf(int32_t row) { return row <= -2 ? 0 : row == -1 ? 1 : row == 0 ? 31 : 60 + Tile * row; }
+
+// A block of the piece would rest on something if its top row were `row`.
+bool RestsAt(int32_t column, int32_t row) {
+  bool rests = false;
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t j = 0; j < 3; ++j) rests = rests || (PieceShape[i][j] != 0 && Cell(column + i, row + j + 1) != 0);
+  return rests;
+}
+
 void ClearCells(std::initializer_list<CellRef> cells) {
   for (const CellRef& cell : cells) Board[cell.c][cell.r] = 0;
 }
@@ -81,8 +95,16 @@ void UpdatePiece() {
   omSystem::UpdateKeyState(win::VK_LEFT, &LeftKey);
   omSystem::UpdateKeyState(win::VK_RIGHT, &RightKey);
   Piece.PixelX = Piece.Column * Tile;
-  Piece.PixelY = static_cast<int32_t>(std::trunc(FrameState.FrameSeconds * Piece.Speed + static_cast<float>(Piece.PixelY)));
-  Piece.Row = (Piece.PixelY - 60) / Tile;
+  // The floor is the furthest any fall can go, so a huge frame time cannot overflow the height.
+  const float reach = std::min(FrameState.FrameSeconds * Piece.Speed + static_cast<float>(Piece.PixelY),
+                               static_cast<float>(FirstPixelOf(Rows)));
+  const int32_t target = static_cast<int32_t>(std::trunc(reach));
+  // A long frame may cover several rows: the piece enters them one by one and stops in the first
+  // one where it rests (at that row's first pixel, as a short frame would have left it).
+  int32_t row = RowAt(Piece.PixelY);
+  while (row < RowAt(target) && !RestsAt(Piece.Column, row)) ++row;
+  Piece.PixelY = row < RowAt(target) ? std::max(Piece.PixelY, FirstPixelOf(row)) : target;
+  Piece.Row = RowAt(Piece.PixelY);
   if (DownKey == 3) Piece.Speed = 200.0f;
   if (DownKey == 0) Piece.Speed = 100.0f;
 

@@ -103,7 +103,7 @@ void DebugLog(const char* format, ...) {
   if (!file) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(file, format ? format : "", args);
+  if (format) std::vfprintf(file, format, args);
   va_end(args);
   std::fputs("\n", file);
   std::fclose(file);

@@ -1,4 +1,5 @@
 // System queries, the program's directory and the one-number settings files.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,7 +69,10 @@ void LoadDataRoot(const char* name) {
   const win::UINT n = win::GetWindowsDirectoryA(windows, PathSize);
   if (n >= PathSize) windows[0] = '\0';
   std::string path = windows;
-  if (path.size() != 3) path += '\\';  // a drive root such as C:\ has its backslash
+  // Only a drive root (C:\) ends in its backslash; a trailing 0x5C may be half of a double-byte character.
+  const bool driveRoot = path.size() == 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                         path[2] == '\\';
+  if (!driveRoot) path += '\\';
   path += name ? name : "";
   AppState.DataRoot[0] = '\0';
   std::FILE* file = win::fopen(path.c_str(), "rt");

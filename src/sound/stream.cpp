@@ -180,7 +180,11 @@ int32_t Streaming() {
       continue;
     }
     File file = OpenAt(s, s.filePosition, Location);
-    if (!file) return 0;
+    if (!file) {
+      // Stopped, or the ring's stale audio would repeat and the report come back every frame.
+      Stop(object, -1);
+      return 0;
+    }
     uint32_t n = s.chunkSize;
     if (s.consumed + n > s.dataSize) n = s.dataSize - s.consumed;
     else if (s.dataSize - (s.consumed + n) < n) n = (s.dataSize - s.consumed) / 2;

@@ -93,9 +93,10 @@ int32_t ReadPack(const char* location, const char* name, bool makeNew, int32_t o
   const long start = std::ftell(file.f);
   const long bytes = static_cast<long>(width) * height * 2;
   if (start < 0 || std::fseek(file.f, 0, SEEK_END) != 0 || std::ftell(file.f) - start < bytes ||
-      std::fseek(file.f, start, SEEK_SET) != 0 || width == 0 || height == 0)
+      std::fseek(file.f, start, SEEK_SET) != 0)
     return ReportError(location, "BMPファイルを読み込めません", 0);
 
+  // An empty entry (width or height 0) is read, and fails where a surface is made, with that report.
   int32_t target = object;
   if (makeNew) {
     target = omDraw::CreateObject(width, height, kind);

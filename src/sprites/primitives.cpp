@@ -24,10 +24,12 @@ template <typename Draw>
 int32_t WithBackBufferDC(win::HGDIOBJ pen, win::HGDIOBJ brush, Draw draw) {
   win::HDC dc = nullptr;
   win::IDirectDrawSurface* s = ScreenState.BackBuffer;
-  if (!s || win::FAILED(s->GetDC(&dc))) {
+  // Without a context nothing is drawn, and the caller hears why (0 would read as success).
+  const win::HRESULT got = s ? s->GetDC(&dc) : win::DDERR_INVALIDOBJECT;
+  if (win::FAILED(got)) {
     if (pen) win::DeleteObject(pen);
     if (brush) win::DeleteObject(brush);
-    return 0;
+    return got;
   }
   win::HGDIOBJ oldPen = pen ? win::SelectObject(dc, pen) : nullptr;
   win::HGDIOBJ oldBrush = brush ? win::SelectObject(dc, brush) : nullptr;
@@ -122,7 +124,7 @@ win::HRESULT GrabScreen(int32_t object, int32_t left, int32_t top, int32_t right
 }
 
 int32_t SaveScreen(const char* name, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return 0;
+  if (width < 0 || height < 0) return 0;  // no region at all; an empty one still gets its header-only file
   const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
   std::vector<uint8_t> head(58, 0);
   head[0] = 'B';
@@ -153,6 +155,7 @@ int32_t SaveScreen(const char* name, int32_t width, int32_t height) {
       std::vector<uint8_t> row(rowBytes, 0);
       for (int32_t y = height - 1; y >= 0; --y) {
         std::fill(row.begin(), row.end(), 0);
+        if (row.empty()) continue;  // width 0: the header alone
         if (y >= h) {
           std::fwrite(row.data(), 1, row.size(), f);
           continue;

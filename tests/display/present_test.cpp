@@ -118,6 +118,19 @@ TEST_F(Transitions, EveryKindCoversWhatItShould) {
   EXPECT_GT(CoveredRows(320), 200);
 }
 
+TEST_F(Transitions, KindTwoBandsStartEveryNRowsAndAreStepPlusOneRowsHigh) {
+  // Band counts and steps that do not divide the screen, so a band of the wrong height or start shows.
+  struct Case {
+    int32_t bands, step;
+  };
+  for (const Case c : {Case{10, 4}, Case{7, 3}, Case{13, 9}}) {
+    Layer(2, c.bands, c.step);
+    for (int32_t y = 0; y < 480; ++y)
+      ASSERT_EQ(BackPixel(0, y) == 0xFFFF, y % c.bands <= c.step)
+          << "row " << y << " with " << c.bands << " bands at step " << c.step;
+  }
+}
+
 TEST_F(Transitions, KindZeroDrawsTheTileOfTheStep) {
   WriteBmp("tiles.bmp", 640, 48, [] {
     std::vector<uint32_t> px(640 * 48);

@@ -17,8 +17,6 @@ class Light : public effecttest::EffectTest {};
 constexpr uint16_t S = P565(21, 41, 11), D = P565(9, 13, 27), E = P565(25, 51, 27);
 constexpr uint16_t S5 = P555(21, 20, 11), D5 = P555(9, 6, 27), E5 = P555(25, 25, 27);
 
-auto At1020 = [](auto draw) { return draw; };
-
 TEST_F(Light, AddBlendAddsFiveBitChannelsAndSaturates) {
   auto add = [](int32_t n) { return omDraw::AddBlend(10, 20, n, 0, 0, 1, 1); };
   EXPECT_EQ(OnePixel(S, D, add), P565(30, 52, 31));

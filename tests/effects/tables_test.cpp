@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/display_fixture.h"
 #include "effects/effect_frame.h"
 
@@ -35,6 +37,27 @@ TEST_F(EffectTables, ValuesOnA565Display) {
   for (uint8_t n : NoiseTable) ASSERT_LT(n, 3);
 }
 
+// Every entry against its formula, on both layouts: a swapped index, a wrong clamp or
+// a shift of the wrong channel shows at the mid-range entries a few spot checks miss.
+TEST_F(EffectTables, EveryFadeAddAndSubEntryFollowsItsFormula) {
+  for (const int32_t bits : {16, 15}) {
+    Start(bits);
+    const int32_t shifts[3] = {bits == 16 ? 11 : 10, bits == 16 ? 6 : 5, 0};
+    for (int32_t q = 0; q < 3; ++q)
+      for (int32_t j = 0; j < 32; ++j)
+        for (int32_t l = 0; l < 32; ++l) {
+          ASSERT_EQ(SubTable[q * 1024 + j * 32 + l], std::max(j - l, 0) << shifts[q]) << bits << " " << q << j << l;
+          for (int32_t r = 0; r < 32; ++r) {
+            const size_t at = static_cast<size_t>(q * 32768 + r * 1024 + j * 32 + l);
+            ASSERT_EQ(FadeTable[at], (std::max(j - r, 0) + std::max(l - (31 - r), 0)) << shifts[q])
+                << bits << " bits, q " << q << " R " << r << " J " << j << " L " << l;
+            ASSERT_EQ(AddTable[at], std::min(std::max(j - r, 0) + l, 31) << shifts[q])
+                << bits << " bits, q " << q << " R " << r << " J " << j << " L " << l;
+          }
+        }
+  }
+}
+
 TEST_F(EffectTables, ValuesOnA555Display) {
   Start(15);
   EXPECT_EQ(PixelSplitTable[0x7FFF].green, 31);
@@ -44,6 +67,7 @@ TEST_F(EffectTables, ValuesOnA555Display) {
 
 TEST_F(EffectTables, FrameClipsLocksAndSkipsBlack) {
   const int32_t n = omDraw::CreateObject(4, 1, 2);
+  ASSERT_GT(n, 0) << "the set-up failed";
   for (int32_t x = 0; x < 4; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, 0, x == 1 ? 0 : 0x1000u + x);
   omDraw::FillScreenWhite();
   auto copy = [](uint16_t s, uint16_t) { return s; };

@@ -206,3 +206,30 @@ TEST_F(Game, ALandingAtTheTopWritesRowZeroAndTheNextPieceFindsTheBoardEmptied) {
   for (int32_t c = 1; c <= 8; ++c)
     for (int32_t r = 0; r <= 11; ++r) ASSERT_EQ(Board[c][r], 0) << c << "," << r;
 }
+
+TEST_F(Game, ALongFrameNeverCarriesThePieceThroughABlockOrTheFloor) {
+  // Where a pair lands with short frames is where it lands with long ones, whatever they are.
+  const std::vector<std::string> start = {"........", "........", "........", "........", "........", "........",
+                                          "........", "..#.....", "..#.....", "..#.....", "..#.....", "..#....."};
+  Place(start);
+  ASSERT_GT(FallUntilLanded(), 0);
+  const std::vector<std::string> expected = Picture();
+  ASSERT_EQ(expected[6], ".##.....") << "the reference run lands the pair on the stack in column 3";
+  for (float seconds : {0.37f, 0.5f, 0.61f, 1.3f, 10.0f, 1e9f}) {
+    ResetBoard();
+    Place(start);
+    FrameState.FrameSeconds = seconds;
+    const int32_t frames = FallUntilLanded();
+    EXPECT_EQ(Picture(), expected) << seconds << " s frames";
+    EXPECT_GT(frames, 0) << seconds;
+    EXPECT_EQ(Piece.Row, 5) << seconds << " s frames: the pair stops on the block it would have passed";
+  }
+  // On the empty board the floor holds it.
+  for (float seconds : {0.45f, 3.0f}) {
+    ResetBoard();
+    FrameState.FrameSeconds = seconds;
+    ASSERT_GT(FallUntilLanded(), 0) << seconds;
+    EXPECT_EQ(Picture()[11], ".##.....") << seconds;
+    EXPECT_EQ(Piece.Row, 10) << seconds;
+  }
+}

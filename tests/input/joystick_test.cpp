@@ -2,6 +2,7 @@
 
 #include "om/om.h"
 #include "plat/test.h"
+#include "win/mm.h"
 
 namespace {
 
@@ -112,4 +113,40 @@ TEST_F(Joystick, AnalogAxesGrowWhilePushedAndSpringBack) {
   Frames(0.5f, [&] { omSystem::JoyAnalog(0, &x, &y); });
   EXPECT_EQ(x, 0) << "never below 0";
   EXPECT_EQ(JoystickState[0].AxisX, 0.0f);
+}
+
+TEST_F(Joystick, DirectionBandsEndExactlyAtHalfTheCentreAndHalfPastIt) {
+  Attach();
+  int32_t cx = 0, cy = 0;
+  omSystem::GetJoystickCentre(0, &cx, &cy);
+  ASSERT_GT(cx, 0);
+  // The stick value the layer reports as `position` (its mapping rises with the value), found through winmm.
+  const auto sdl = [&](int32_t position) {
+    int32_t low = -32768, high = 32767;
+    while (low < high) {
+      const int32_t mid = low + (high - low) / 2;
+      plat::test::SetJoystickAxes(id, static_cast<int16_t>(mid), 0);
+      win::JOYINFOEX info{};
+      info.dwSize = sizeof info;
+      info.dwFlags = 0x803;  // x, y and the dead zone, as the stick queries ask
+      win::joyGetPosEx(0, &info);
+      if (static_cast<int32_t>(info.dwXpos) < position) low = mid + 1;
+      else high = mid;
+    }
+    return static_cast<int16_t>(low);
+  };
+  struct Case {
+    int32_t position;
+    int32_t keypad;  // x only: 4 left, 5 centred, 6 right
+  };
+  const Case cases[] = {{cx / 2, 4}, {cx / 2 + 1, 5}, {cx / 2 + cx - 1, 5}, {cx / 2 + cx, 6}};
+  ASSERT_EQ(cx, cy);
+  for (const Case c : cases) {
+    const int16_t v = sdl(c.position);
+    plat::test::SetJoystickAxes(id, v, 0);
+    EXPECT_EQ(omSystem::JoyDirection9(0), c.keypad) << "x position " << c.position << " with centre " << cx;
+    plat::test::SetJoystickAxes(id, 0, v);
+    EXPECT_EQ(omSystem::JoyDirection9(0), c.keypad == 4 ? 8 : c.keypad == 6 ? 2 : 5)
+        << "y position " << c.position << " with centre " << cy;
+  }
 }

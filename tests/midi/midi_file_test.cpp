@@ -164,3 +164,56 @@ TEST(MidiFile, RmidWrapperAndSmpteDivision) {
 }
 
 }  // namespace
+
+namespace {
+
+void PutVlq(std::string& out, uint32_t v) {
+  std::string bytes(1, static_cast<char>(v & 0x7F));
+  while (v >>= 7) bytes.insert(bytes.begin(), static_cast<char>(0x80 | (v & 0x7F)));
+  out += bytes;
+}
+
+// A format-0 file, 100 ticks a quarter: a tempo change every `tempoEvery` ticks (alternately
+// 600000 and 300000 us a quarter, the first at tick 0) and a note-on every `noteEvery` ticks.
+std::string ManyTempos(uint32_t ticks, uint32_t tempoEvery, uint32_t noteEvery) {
+  std::string track;
+  uint32_t last = 0;
+  for (uint32_t tick = 0; tick < ticks; ++tick) {
+    if (tick % tempoEvery == 0) {
+      const uint32_t tempo = (tick / tempoEvery) % 2 ? 300000 : 600000;
+      PutVlq(track, tick - last);
+      last = tick;
+      track += std::string("\xFF\x51\x03", 3);
+      for (int s : {16, 8, 0}) track.push_back(static_cast<char>(tempo >> s));
+    }
+    if (tick % noteEvery == 0) {
+      PutVlq(track, tick - last);
+      last = tick;
+      track += std::string("\x90\x3C\x40", 3);
+    }
+  }
+  PutVlq(track, 0);
+  track += std::string("\xFF\x2F\x00", 3);
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  return std::string("MThd") + be32(6) + std::string("\x00\x00\x00\x01\x00\x64", 6) + "MTrk" +
+         be32(static_cast<uint32_t>(track.size())) + track;
+}
+
+TEST(MidiFile, ManyTempoChangesGiveEachEventTheTimeOfItsOwnSegment) {
+  // 3000 changes and 4286 notes; the times are those of the alternating tempo map, worked out here in whole numbers.
+  const uint32_t ticks = 30000, tempoEvery = 10, noteEvery = 7;
+  const plat::midi::Song song = ParseOk(Bytes(ManyTempos(ticks, tempoEvery, noteEvery)));
+  ASSERT_EQ(song.notes, (ticks + noteEvery - 1) / noteEvery);
+  uint32_t note = 0;
+  for (const auto& e : song.events) {
+    if ((e.status & 0xF0) != 0x90) continue;
+    const uint64_t tick = uint64_t{note++} * noteEvery, segment = tick / tempoEvery;
+    const uint64_t expected = segment / 2 * 90000 + segment % 2 * 60000 + (tick % tempoEvery) * (segment % 2 ? 3000 : 6000);
+    ASSERT_EQ(e.timeUs, expected) << "note at tick " << tick;
+  }
+}
+
+}  // namespace

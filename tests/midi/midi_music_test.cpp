@@ -159,3 +159,22 @@ TEST_F(MidiMusic, InitMidiResetsTheFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MidiMusic, AStaleEndNoticeWhileThePieceIsPlayingIsIgnored) {
+  // Frame 10: a completion notice of an earlier play arrives while the piece plays on.
+  const auto seen = Run(30, [&](int32_t f) {
+    if (f == 1) omSound::PlayMidi(folder_.Rel("tune.mid").c_str(), 0);
+    if (f == 10)
+      win::PostMessageA(AppState.MainWindow, win::MM_MCINOTIFY, win::MCI_NOTIFY_SUCCESSFUL, 0);
+  });
+  ASSERT_EQ(seen.size(), 30u);
+  for (size_t i = 10; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].finished, 0) << "frame " << i + 1 << ": the stale notice was taken for the end";
+    EXPECT_EQ(seen[i].open, 1) << "frame " << i + 1;
+    EXPECT_EQ(seen[i].mode, "playing") << "frame " << i + 1;
+  }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -118,6 +120,9 @@ TEST(BmpBitfields, FieldsOfAnyPlaceAndWidthBecomeEightBitChannels) {
        {0x000003, 0x000004, 0x000001, 0x000002}},
       {"top-down rows", 32, {0x00FF0000, 0x0000FF00, 0x000000FF}, -2, {0x000001, 0x000002, 0x000003, 0x000004},
        {0x000001, 0x000002, 0x000003, 0x000004}},
+      // A field wider than 24 bits scales in 64 bits (in 32 the full value wraps to 0x01).
+      {"a 32-bit field", 32, {0xFFFFFFFF, 0, 0}, 1, {0xFFFFFFFF, 0x80000000}, {0xFF0000, 0x800000}},
+      {"a 28-bit field", 32, {0x0FFFFFFF, 0xF0000000, 0}, 1, {0x0FFFFFFF, 0x07FFFFFF}, {0xFF0000, 0x7F0000}},
       {"missing channel reads as 0, 1-bit field as full", 16, {0x8000, 0x0000, 0x001F}, 1, {0x8000, 0x0010},
        {0xFF0000, 0x000084}},
   };
@@ -154,6 +159,80 @@ TEST(BmpBitfields, MasksThatAreNoFieldsAreRefused) {
     testgame::WriteFile(path, BitfieldsFile(c.bits, c.masks, 2, 1, {0x1234, 0x5678}));
     EXPECT_EQ(LoadFile(path), nullptr) << c.what;
   }
+}
+
+// The process's peak resident memory in MiB (a high-water mark: it only shows growth past the old peak).
+long PeakMiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024;
+}
+
+std::string Le(uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  return s;
+}
+
+// A BMP file header, an info header of 40 bytes and a palette of `colours` greys.
+std::string InfoFile(int32_t width, int32_t height, int32_t bits, uint32_t compression, uint32_t colours) {
+  const uint32_t offset = 14 + 40 + colours * 4;
+  std::string f = "BM" + Le(0, 4) + Le(0, 4) + Le(offset, 4);
+  f += Le(40, 4) + Le(static_cast<uint32_t>(width), 4) + Le(static_cast<uint32_t>(height), 4) + Le(1, 2) +
+       Le(static_cast<uint32_t>(bits), 2) + Le(compression, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(colours, 4) +
+       Le(0, 4);
+  for (uint32_t i = 0; i < colours; ++i) f += Le(i * 0x010101u, 4);
+  return f;
+}
+
+TEST(BmpLimits, SizesTheDecoderWouldReadDifferentlyOrThatNeedNoBytesAreRefusedCheaply) {
+  plat::test::Reset();
+  testgame::TempDir dir;
+  const long before = PeakMiB();
+  // OS/2 header: width 10924, height 0xFFFF (unsigned: 65535 rows, 2 GB decoded), one row of 24-bit pixels.
+  std::string os2 = "BM" + Le(0, 4) + Le(0, 4) + Le(26, 4) + Le(12, 4) + Le(10924, 2) + Le(0xFFFF, 2) + Le(1, 2) +
+                    Le(24, 2);
+  os2.resize(os2.size() + 10924 * 3 + 2, '\x40');
+  testgame::WriteFile(dir.File("os2.bmp"), os2);
+  EXPECT_EQ(LoadFile(dir.File("os2.bmp")), nullptr);
+  // RLE8 of about 1 KB naming 16384 x 4096: rows need no bytes, so the picture's size is bounded by the file's.
+  std::string rle = InfoFile(16384, 4096, 8, 1, 2);
+  for (int i = 0; i < 256; ++i) rle += std::string("\xFF\x01", 2);
+  rle += std::string("\x00\x01", 2);
+  testgame::WriteFile(dir.File("rle.bmp"), rle);
+  EXPECT_EQ(LoadFile(dir.File("rle.bmp")), nullptr);
+  EXPECT_LT(PeakMiB() - before, 200) << "the refused files made the loader take memory";
+
+  // A small run-length picture still loads, though most of it is left out of the file.
+  std::string small = InfoFile(640, 480, 8, 1, 2);
+  small += std::string("\x04\x01\x00\x01", 4);
+  testgame::WriteFile(dir.File("small.bmp"), small);
+  win::HGDIOBJ b = LoadFile(dir.File("small.bmp"));
+  ASSERT_NE(b, nullptr);
+  win::BITMAP bm;
+  win::GetObjectA(b, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 640);
+  EXPECT_EQ(bm.bmHeight, 480);
+  EXPECT_EQ(static_cast<const uint32_t*>(bm.bmBits)[479 * 640 + 3], 0x010101u);  // bottom row, fourth pixel
+  win::DeleteObject(b);
+}
+
+TEST(BmpLimits, Os2SizesAreUnsigned) {
+  plat::test::Reset();
+  testgame::TempDir dir;
+  // 2 x 2, 24-bit, bottom-up: the first row in the file is the bottom one.
+  std::string f = "BM" + Le(0, 4) + Le(0, 4) + Le(26, 4) + Le(12, 4) + Le(2, 2) + Le(2, 2) + Le(1, 2) + Le(24, 2);
+  f += std::string("\x01\x02\x03\x04\x05\x06\x00\x00\x11\x12\x13\x14\x15\x16\x00\x00", 16);
+  testgame::WriteFile(dir.File("os2.bmp"), f);
+  win::HGDIOBJ b = LoadFile(dir.File("os2.bmp"));
+  ASSERT_NE(b, nullptr);
+  win::BITMAP bm;
+  win::GetObjectA(b, sizeof bm, &bm);
+  ASSERT_EQ(bm.bmHeight, 2);
+  const auto* px = static_cast<const uint32_t*>(bm.bmBits);
+  EXPECT_EQ(px[0] & 0xFFFFFF, 0x131211u);
+  EXPECT_EQ(px[3] & 0xFFFFFF, 0x060504u);
+  win::DeleteObject(b);
 }
 
 class Gdi : public DisplayTest {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,19 @@ TEST_F(SystemQueries, DataRootRedirectsSettingsToTheProgramsFolderUnderTheRoot) 
   const std::string exe = ExeDirectory(0);
   const std::string own = exe.substr(exe.rfind('\\', exe.size() - 2) + 1);
   EXPECT_EQ(std::string(ExeDirectory(1)), "D:\\Data\\" + own);
+}
+
+TEST_F(SystemQueries, AThreeLetterWindowsDirectoryThatIsNoDriveRootGetsItsSeparator) {
+  // "abc" (relative to the current directory) is three bytes long like "C:\", but is no drive root.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(data.path().c_str()), 0);
+  ASSERT_EQ(mkdir("abc", 0700), 0);
+  testgame::WriteFile(data.File("abc/root.txt"), "E:\\Games\n");
+  setenv("OM_WINDOWS_DIR", "abc", 1);
+  omSystem::LoadDataRoot("root.txt");
+  EXPECT_STREQ(AppState.DataRoot, "E:\\Games");
+  ASSERT_EQ(chdir(old), 0);
 }
 
 TEST_F(SystemQueries, AMissingDataRootFileMeansNoRedirection) {

@@ -64,6 +64,7 @@ TEST_F(SoundObjects, LoadFillsTheLowestFreeSlotWithItsCopies) {
 
 TEST_F(SoundObjects, RotatingPlaysTakeTheCopiesInTurn) {
   const int32_t s = Load(3);
+  ASSERT_GE(s, 0) << "the set-up failed";
   const int32_t expected[] = {0, 1, 2, 0};
   for (int32_t copy : expected) {
     omSound::Stop(s, -1);
@@ -79,6 +80,7 @@ TEST_F(SoundObjects, RotatingPlaysTakeTheCopiesInTurn) {
 
 TEST_F(SoundObjects, PlayOnceEndsAndPlayLoopRepeats) {
   const int32_t s = Load(2);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::Play(s, 0);
   omSound::PlayLoop(s, 1);
   EXPECT_EQ(SoundObjectTable[s].loop, 1);
@@ -92,6 +94,7 @@ TEST_F(SoundObjects, PlayOnceEndsAndPlayLoopRepeats) {
 
 TEST_F(SoundObjects, PauseSavesThePositionAndContinuesFromIt) {
   const int32_t s = Load(1);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::PlayLoop(s, 0);
   plat::test::AdvanceClock(300);
   omSound::Pause(s, -1);
@@ -154,6 +157,7 @@ TEST_F(SoundObjects, FrequencyPanAndVolumeStayInTheirRanges) {
 
 TEST_F(SoundObjects, EchoRepeatsOnTheFollowingCopiesEachQuieter) {
   const int32_t s = Load(4);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::SetVolume(s, -5, -1);  // the echo start resets it
   FrameState.FrameSeconds = 0.05f;
   omSound::Play(s, -2);
@@ -175,8 +179,34 @@ TEST_F(SoundObjects, EchoRepeatsOnTheFollowingCopiesEachQuieter) {
   EXPECT_EQ(SoundObjectTable[s].loop, 0);
 }
 
+TEST_F(SoundObjects, EchoTimerStartsAgainFromZeroAtEachRepeat) {
+  // Frame times that do not divide the 250 ms interval: the time past the interval is dropped
+  // (a carried remainder would fire the second repeat at frame 5 for 100 ms frames), and a
+  // timer that reaches the interval exactly fires.
+  struct Case {
+    float seconds;
+    std::vector<int> firedAt;
+  };
+  const Case cases[] = {{0.1f, {3, 6, 9}}, {0.07f, {4, 8, 12}}, {0.125f, {2, 4, 6}}};
+  for (const Case& c : cases) {
+    const int32_t s = Load(4);
+    ASSERT_GE(s, 0) << "the set-up failed";
+    FrameState.FrameSeconds = c.seconds;
+    omSound::Play(s, -2);
+    std::vector<int> firedAt;
+    for (int frame = 1; frame <= 14; ++frame) {
+      const int32_t before = SoundObjectTable[s].nextCopy;
+      omSound::Echo(s, 250, 3, 10);
+      if (SoundObjectTable[s].nextCopy != before) firedAt.push_back(frame);
+    }
+    EXPECT_EQ(firedAt, c.firedAt) << c.seconds << " s frames";
+    omSound::FreeObject(s);
+  }
+}
+
 TEST_F(SoundObjects, EchoSweepMovesThePanOnlyWhenARepeatFires) {
   const int32_t s = Load(4);
+  ASSERT_GE(s, 0) << "the set-up failed";
   FrameState.FrameSeconds = 0.05f;
   omSound::PlayLoop(s, -2);
   const int32_t d = SoundObjectTable[s].echoPanDirection;
@@ -194,6 +224,7 @@ TEST_F(SoundObjects, EchoSweepMovesThePanOnlyWhenARepeatFires) {
 
 TEST_F(SoundObjects, StopWithANegativeCopyEndsTheEcho) {
   const int32_t s = Load(3);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::Play(s, -2);
   omSound::Stop(s, -1);
   EXPECT_EQ(SoundObjectTable[s].echoStep, 0);
@@ -205,6 +236,7 @@ TEST_F(SoundObjects, StopWithANegativeCopyEndsTheEcho) {
 
 TEST_F(SoundObjects, NegativeMixHasNoEchoUntilTheDeviceIsRebuilt) {
   const int32_t s = Load(-3);
+  ASSERT_GE(s, 0) << "the set-up failed";
   EXPECT_EQ(SoundObjectTable[s].copyCount, 3);
   EXPECT_EQ(SoundObjectTable[s].echoStep, -1);
   omSound::Play(s, -2);
@@ -301,6 +333,7 @@ TEST_F(SoundObjects, WaveResourcesAreUsedWhenThereIsNoFile) {
 
 TEST_F(SoundObjects, RebuiltDeviceKeepsEverySettingAndPlaysAgain) {
   const int32_t s = Load(2);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::SetVolume(s, -12, 1);
   omSound::SetPan(s, 30, 1);
   omSound::ChangeFrequency(s, 20, 1);

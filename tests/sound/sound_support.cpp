@@ -11,6 +11,7 @@
 #include "om/midi.h"
 #include "om/sound.h"
 #include "plat/test.h"
+#include "support/records.h"
 
 namespace soundtest {
 
@@ -73,6 +74,8 @@ void ProgramFolder::Write(const std::string& file, const std::string& bytes) con
 
 void StartSound(uint32_t clockMs) {
   plat::test::Reset(clockMs);
+  // No display here: records of an earlier test must not point at its freed device (an error report flips it).
+  testgame::ResetFrameworkRecords();
   omSound::Init();
   omSound::ClearObjects();
   omSound::InitMidi();

@@ -188,6 +188,7 @@ TEST_F(Streams, StreamPlayedOnceWithAShortLoopTailStillStops) {
 
 TEST_F(Streams, PausedStreamIsNotRefilled) {
   const int32_t s = LoadOne(22050, Marked(22050 * 8), 0);
+  ASSERT_GE(s, 0) << "the set-up failed";
   omSound::PlayLoop(s, -1);
   Run(s, 5);
   omSound::Pause(s, -1);
@@ -205,6 +206,7 @@ TEST_F(Streams, LoopOffsetOutsideTheDataLoopsFromTheStart) {
   EXPECT_EQ(SoundObjectTable[s].stream.loopPosition, SoundObjectTable[s].stream.dataStart);
   omSound::FreeObject(s);
   const int32_t t = omSound::LoadStream("s.wav", -5);
+  ASSERT_GE(t, 0) << "the set-up failed";
   EXPECT_EQ(SoundObjectTable[t].stream.loopPosition, SoundObjectTable[t].stream.dataStart);
 }
 
@@ -258,6 +260,26 @@ TEST_F(Streams, FailuresAreReportedWithTheirTexts) {
   EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::Streaming : パックファイル名が指定されていません");
   EXPECT_EQ(omSound::ResetStream(0), 0);
   EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::ResetStream : パックファイル名が指定されていません");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Streams, APausedLoopingStreamResumesLoopingPastItsEnd) {
+  // Six seconds of data: after the pause the stream must run through its end more than once.
+  const int32_t s = LoadOne(22050, Marked(22050 * 6), 0);
+  ASSERT_GE(s, 0);
+  omSound::PlayLoop(s, -1);
+  Run(s, 90);
+  omSound::Pause(s, -1);
+  Run(s, 120);
+  omSound::Pause(s, -1);  // continue
+  ASSERT_TRUE(Playing(s));
+  const std::vector<uint32_t> reads = Run(s, 60 * 16);
+  EXPECT_TRUE(Playing(s)) << "the resumed stream stopped at the end of its data instead of looping";
+  EXPECT_GE(reads.size(), 7u) << "16 s of two-second refills";
+  EXPECT_EQ(SoundObjectTable[s].stream.endCountdown, 0) << "a looping stream never counts down to its end";
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <utility>
+
 #include "display/display_fixture.h"
 
 using displaytest::BoxTexts;
@@ -12,6 +16,7 @@ class Blits : public DisplayTest {
   // A 30 × 30 object whose pixel (x, y) holds 0x0800 + x (never the black key).
   int32_t Tile() {
     const int32_t n = omDraw::CreateObject(30, 30, 2);
+    if (n <= 0) return n;  // the caller's ASSERT stops the test
     for (int32_t y = 0; y < 30; ++y)
       for (int32_t x = 0; x < 30; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, y, 0x0800u + x);
     return n;
@@ -22,6 +27,7 @@ TEST_F(Blits, ClippingAtAllFourEdges) {
   for (bool padded : {false, true}) {
     Start(16, padded);
     const int32_t t = Tile();
+    ASSERT_GT(t, 0) << "the set-up failed";
     omDraw::ClearScreen();
     EXPECT_EQ(omDraw::DrawKeyed(620, 10, t, 0, 0, 30, 30), win::DD_OK);
     EXPECT_EQ(BackPixel(620, 10), 0x0800u);
@@ -39,6 +45,7 @@ TEST_F(Blits, ClippingAtAllFourEdges) {
     EXPECT_EQ(BackPixel(200, 5), 0u);
     // A smaller clip rectangle is honoured by the object-to-object blits too.
     const int32_t d = omDraw::CreateObject(30, 30, 2);
+    ASSERT_GT(d, 0) << "the set-up failed";
     omDraw::ClearObject(d);
     omDraw::SetClipRect(5, 5, 10, 10);
     EXPECT_EQ(omDraw::DrawOpaqueToObject(d, 0, 0, t, 0, 0, 30, 30), win::DD_OK);
@@ -80,6 +87,12 @@ TEST_F(Blits, TintRectHalvesTowardsTheColour) {
   EXPECT_EQ(omDraw::TintRect(300, 300, 400, 400, 0), 1);  // clipped away
   plat::test::FailDisplayCall(plat::test::DisplayCall::Lock);
   EXPECT_EQ(omDraw::TintRect(100, 100, 110, 110, 0), 0);
+  // Mid-range channels on both sides, distinct per channel: each channel halves and adds on its own.
+  omDraw::SetClipRect(0, 0, 640, 480);
+  const uint16_t pixel = (21 << 11) | (40 << 5) | 9, colour = (6 << 11) | (17 << 5) | 26;
+  omDraw::FillRect(0, 0, 1, 1, pixel);
+  EXPECT_EQ(omDraw::TintRect(0, 0, 1, 1, colour), 1);
+  EXPECT_EQ(BackPixel(0, 0), static_cast<uint32_t>(((21 / 2 + 6 / 2) << 11) | ((40 / 2 + 17 / 2) << 5) | (9 / 2 + 26 / 2)));
 }
 
 // Pack bytes: header, name, pixels.
@@ -226,6 +239,24 @@ TEST_F(Blits, PackEntriesThatClaimMoreThanTheFileHoldsFail) {
   EXPECT_EQ(PackPath[0], '\0');
 }
 
+TEST_F(Blits, AnEmptyPackEntryFailsWhereItsSurfaceIsMade) {
+  testgame::WriteFile(Host("empty.pak"), PackEntry(0, 5, "W0.BMP", {}) + PackEntry(4, 0, "H0.BMP", {}));
+  omDraw::SetPackFile(Name("empty.pak").c_str());
+  for (const char* name : {"w0.bmp", "h0.bmp"}) {
+    plat::test::ClearMessageBoxes();
+    EXPECT_EQ(omDraw::LoadPack(name, 2), 0) << name;
+    ASSERT_EQ(BoxTexts().size(), 1u) << name;
+    EXPECT_EQ(BoxTexts()[0], "omDraw::CreateObject : スプライトを作成できません") << name;
+    plat::test::ClearMessageBoxes();
+    const int32_t object = omDraw::CreateObject(2, 2, 2);
+    ASSERT_GT(object, 0);
+    EXPECT_EQ(omDraw::SwapPack(name, object, 2), 0) << name;
+    ASSERT_EQ(BoxTexts().size(), 1u) << name;
+    EXPECT_EQ(BoxTexts()[0], "omDraw::CreateObject : スプライトを作成できません") << name;
+    omDraw::ReleaseObject(object);
+  }
+}
+
 TEST_F(Blits, SaveScreenWritesTheExactBmp) {
   struct Case {
     int32_t bits, width;
@@ -237,6 +268,8 @@ TEST_F(Blits, SaveScreenWritesTheExactBmp) {
     Start(c.bits, c.padded);
     omDraw::FillScreenWhite();
     omDraw::FillRect(0, 1, 1, 2, 0);  // row 1, column 0 black
+    // Row 1, column 2: red 0xA8, green 0x30, blue 0x18 (distinct, so a swapped or shifted channel shows).
+    ASSERT_EQ(omDraw::PutPixel(2, 1, 0x001830A8), win::DD_OK);
     ASSERT_EQ(omDraw::SaveScreen(Name("s.bmp").c_str(), c.width, 2), 1);
     const std::string f = testgame::ReadFile(Host("s.bmp"));
     const uint32_t row = (static_cast<uint32_t>(c.width) * 3 + 3) / 4 * 4;
@@ -260,11 +293,49 @@ TEST_F(Blits, SaveScreenWritesTheExactBmp) {
     EXPECT_EQ(f.substr(58, 3), std::string(3, '\0'));
     EXPECT_EQ(static_cast<uint8_t>(f[61]), c.white);
     EXPECT_EQ(static_cast<uint8_t>(f[58 + row]), c.white);
+    EXPECT_EQ(f.substr(64, 3), "\x18\x30\xA8") << c.bits << " bits: stored blue, green, red";
     if (c.width == 641) {
       EXPECT_EQ(f[58 + row - 1], '\0');
     }
   }
   EXPECT_EQ(std::string(921658, 'x').size(), 58u + 1920u * 480u);
+}
+
+TEST_F(Blits, SaveScreenOfAnEmptyRegionWritesTheHeaderAlone) {
+  for (const auto& [width, height] : {std::pair{0, 2}, std::pair{3, 0}}) {
+    std::filesystem::remove(Host("e.bmp"));
+    ASSERT_EQ(omDraw::SaveScreen(Name("e.bmp").c_str(), width, height), 1) << width << "x" << height;
+    const std::string f = testgame::ReadFile(Host("e.bmp"));
+    ASSERT_EQ(f.size(), 58u) << width << "x" << height;
+    EXPECT_EQ(f.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<uint8_t>(f[2]), 58);
+    EXPECT_EQ(static_cast<uint8_t>(f[18]), width);
+    EXPECT_EQ(static_cast<uint8_t>(f[22]), height);
+  }
+  std::filesystem::remove(Host("e.bmp"));
+  EXPECT_EQ(omDraw::SaveScreen(Name("e.bmp").c_str(), -1, 2), 0);
+  EXPECT_FALSE(std::filesystem::exists(Host("e.bmp")));
+}
+
+TEST_F(Blits, GdiDrawingReportsAContextThatCouldNotBeHad) {
+  const win::POINT points[4] = {{1, 1}, {20, 1}, {20, 20}, {1, 20}};
+  using Draw = std::function<int32_t()>;
+  const std::pair<const char*, Draw> draws[] = {
+      {"PutPixel", [] { return omDraw::PutPixel(5, 5, 0xFFFFFF); }},
+      {"InvertBox", [] { return omDraw::InvertBox(0, 0, 10, 10); }},
+      {"DrawLine", [] { return omDraw::DrawLine(0, 0, 10, 10, 0xFFFFFF, 1); }},
+      {"DrawPolygon", [&] { return omDraw::DrawPolygon(points, 4, 0xFFFFFF, 0, 1, 1); }},
+      {"DrawBezier", [&] { return omDraw::DrawBezier(points, 4, 0xFFFFFF, 1); }},
+  };
+  for (const auto& [name, draw] : draws) {
+    omDraw::ClearScreen();
+    EXPECT_EQ(draw(), win::DD_OK) << name;
+    omDraw::ClearScreen();
+    plat::test::FailDisplayCall(plat::test::DisplayCall::GetDC);
+    EXPECT_NE(draw(), win::DD_OK) << name << ": a failed GetDC is no success";
+    EXPECT_EQ(BackPixel(5, 5), 0u) << name << " drew without a context";
+    EXPECT_EQ(draw(), win::DD_OK) << name << ": the next call works again";
+  }
 }
 
 TEST_F(Blits, SharedGdiContextIsGivenBackOnce) {

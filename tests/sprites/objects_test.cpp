@@ -58,10 +58,13 @@ TEST_F(Objects, ColourKeysFromAColourAndFromTheCorner) {
   WriteBmp("k.bmp", 3, 1, {Magenta, 0, White});
   const std::string name = Name("k.bmp");
   const int32_t plain = omDraw::LoadObject(name.c_str(), 2);
+  ASSERT_GT(plain, 0) << "the set-up failed";
   omDraw::SetKeyColor(Magenta);
   const int32_t magenta = omDraw::LoadObject(name.c_str(), 2);
+  ASSERT_GT(magenta, 0) << "the set-up failed";
   omDraw::SetKeyFromCorner();
   const int32_t corner = omDraw::LoadObject(name.c_str(), 2);
+  ASSERT_GT(corner, 0) << "the set-up failed";
   win::DDCOLORKEY key;
   DrawObjectTable[plain].surface->GetColorKey(win::DDCKEY_SRCBLT, &key);
   EXPECT_EQ(key.dwColorSpaceLowValue, 0u);
@@ -103,6 +106,7 @@ TEST_F(Objects, KeyOnAThirtyTwoBitScreenIsTheWholeWord) {
   WriteBmp("k.bmp", 2, 1, {0x123456, 0});
   omDraw::SetKeyFromCorner();
   const int32_t n = omDraw::LoadObject(Name("k.bmp").c_str(), 2);
+  ASSERT_GT(n, 0) << "the set-up failed";
   win::DDCOLORKEY key;
   DrawObjectTable[n].surface->GetColorKey(win::DDCKEY_SRCBLT, &key);
   EXPECT_EQ(key.dwColorSpaceLowValue, 0x123456u);
@@ -111,6 +115,7 @@ TEST_F(Objects, KeyOnAThirtyTwoBitScreenIsTheWholeWord) {
 
 TEST_F(Objects, KeyLookupRetriesABusyLock) {
   const int32_t n = omDraw::CreateObject(4, 4, 2);
+  ASSERT_GT(n, 0) << "the set-up failed";
   plat::test::SetBusyLocks(3);
   const int32_t before = plat::test::LockCount(false);
   EXPECT_EQ(SurfaceColorValue(DrawObjectTable[n].surface, Magenta), 0xF81Fu);
@@ -146,8 +151,10 @@ TEST_F(Objects, LostSurfacesAreReloadedInPlace) {
   WriteBmp("a.bmp", 2, 1, {White, Magenta});
   omDraw::SetKeyFromCorner();
   const int32_t file = omDraw::LoadObject(Name("a.bmp").c_str(), 2);
+  ASSERT_GT(file, 0) << "the set-up failed";
   omDraw::SetKeyColor(0);
   const int32_t blank = omDraw::CreateObject(4, 4, 2);
+  ASSERT_GT(blank, 0) << "the set-up failed";
   plat::test::LoseSurfaces();
   EXPECT_EQ(omDraw::DrawOpaque(0, 0, file, 0, 0, 2, 1), win::DDERR_SURFACELOST);
   EXPECT_EQ(DrawObjectTable[file].surface->IsLost(), win::DD_OK);

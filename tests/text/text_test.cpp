@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "display/display_fixture.h"
 #include "om/om.h"
@@ -161,3 +162,64 @@ TEST_F(Text, AfterShutdownTextDoesNothing) {
   omDraw::DebugString(0, 0, "y");
   EXPECT_EQ(FontDescriptor, nullptr);
 }
+
+namespace {
+
+class TextInRect : public displaytest::DisplayTest {
+ public:
+  // The leftmost and rightmost columns with ink in a band of rows (-1 when none).
+  std::pair<int32_t, int32_t> Ink(int32_t top, int32_t bottom) {
+    int32_t first = -1, last = -1;
+    for (int32_t x = 0; x < 640; ++x)
+      for (int32_t y = top; y < bottom; ++y)
+        if (BackPixel(x, y) != 0) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+  void Draw(const char* text, int32_t align) {
+    omDraw::ClearScreen();
+    omDraw::SelectFont(1, 12, 0, 0, 0, 0);
+    omDraw::SetTextColors(0x00FFFFFF, 0, 1);
+    omDraw::DrawStringInRect(100, 100, 160, 200, text, align);
+    omDraw::ReleaseFont();
+  }
+};
+
+TEST_F(TextInRect, AlignmentPlacesEachLineAtItsEdgeOrCentre) {
+  // "AB": 12 px of text in a 60 px rectangle.
+  Draw("AB", 0);
+  auto [l0, r0] = Ink(100, 112);
+  ASSERT_GE(l0, 100);
+  EXPECT_LT(l0, 103) << "left aligned";
+  EXPECT_LT(r0, 113);
+  Draw("AB", 2);
+  auto [l2, r2] = Ink(100, 112);
+  EXPECT_GT(r2, 156) << "right aligned";
+  EXPECT_LT(r2, 160);
+  EXPECT_EQ(r2 - l2, r0 - l0) << "the same ink, moved";
+  Draw("AB", 1);
+  auto [l1, r1] = Ink(100, 112);
+  EXPECT_NEAR((l1 + r1) / 2.0, 130.0, 2.0) << "centred";
+  EXPECT_EQ(r1 - l1, r0 - l0);
+}
+
+TEST_F(TextInRect, WordsWrapWholeAndEachLineIsAlignedOnItsOwn) {
+  // Two words of five letters (30 px each, 66 px with the space) in 60 px: one word a line.
+  Draw("AAAAA BBBBB", 0);
+  auto [a0, a1] = Ink(100, 112);
+  auto [b0, b1] = Ink(112, 124);
+  ASSERT_GE(a0, 100);
+  ASSERT_GE(b0, 100);
+  EXPECT_LT(a1, 132) << "the first line holds one word";
+  EXPECT_LT(b0, 103) << "the second line starts at the left edge, no space before it";
+  EXPECT_EQ(Ink(124, 200).first, -1) << "two lines only";
+  Draw("AAAAAAAA BB", 2);
+  EXPECT_GT(Ink(100, 112).second, 156);
+  EXPECT_GT(Ink(112, 124).second, 156) << "the short second line is right aligned too";
+  EXPECT_GT(Ink(112, 124).first, 140);
+}
+
+}  // namespace

@@ -125,6 +125,9 @@ void Pump();
 // Closes everything and finishes the capture file (layer start and stop).
 void Reset();
 
+// Closes the driver while the output is in use (a test control); Pump reopens it.
+void LoseDevice();
+
 }  // namespace plat::audio
 
 namespace plat::audio::capture {

@@ -15,6 +15,7 @@ struct Output {
   PcmFormat format;
   int32_t users = 0;
   bool captureStarted = false;
+  bool lost = false;  // closed under its users; the next pump reopens it
 };
 
 Output& State() {
@@ -97,7 +98,21 @@ void Sync() {
   if (Output& o = State(); o.driver) o.driver->Sync();
 }
 
+// The device went away under its users (test control): the output is silent until
+// the next pump opens it again, as a replugged device would be.
+void LoseDevice() {
+  Output& o = State();
+  CloseDriver(o);
+  o.lost = o.users > 0;
+}
+
 void Pump() {
+  Output& o = State();
+  if (o.lost) {
+    std::string why;
+    o.lost = false;
+    if (!OpenDriver(o, why)) std::fprintf(stderr, "note: audio output lost (%s)\n", why.c_str());
+  }
   Sync();
   mci::Poll();
 }
@@ -109,6 +124,7 @@ void Reset() {
   CloseDriver(o);
   o.mixer.SetTap(nullptr);
   o.users = 0;
+  o.lost = false;
   o.format = PcmFormat{};
   capture::Finish();
   o.captureStarted = false;

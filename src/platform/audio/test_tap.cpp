@@ -31,5 +31,6 @@ std::vector<int16_t> TakeRecordedAudio() {
 }
 
 uint32_t AudioRate() { return audio::Format().rate; }
+void LoseAudioDevice() { audio::LoseDevice(); }
 
 }  // namespace plat::test

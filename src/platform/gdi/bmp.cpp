@@ -20,6 +20,11 @@ constexpr uint32_t FileHeaderSize = 14;
 constexpr int64_t MaxSide = 16384;
 constexpr int64_t MaxPixels = 64ll * 1024 * 1024;
 constexpr std::streamoff MaxFileBytes = 512ll * 1024 * 1024;
+// Run-length rows need not be present in the file, so a tiny file could name a huge
+// picture. Such a picture may have as many pixels as the larger of a fixed allowance
+// (2048 x 2048, beyond any picture a 640 x 480 game draws) and 64 per byte of the file.
+constexpr int64_t RlePixelsFree = 2048ll * 2048;
+constexpr int64_t RlePixelsPerByte = 64;
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
@@ -40,8 +45,9 @@ bool ReadInfo(const std::vector<uint8_t>& b, size_t at, Header& h) {
   h.infoSize = U32(b, at);
   if (h.infoSize == 12) {
     if (b.size() < at + 12) return false;
+    // OS/2 sizes are unsigned (such pictures are always bottom-up), as the decoder reads them.
     h.width = U16(b, at + 4);
-    h.height = static_cast<int16_t>(U16(b, at + 6));
+    h.height = U16(b, at + 6);
     h.bits = U16(b, at + 10);
     return U16(b, at + 8) == 1;
   }
@@ -73,6 +79,8 @@ bool Plausible(const std::vector<uint8_t>& file) {
   if (h.bits <= 8 && h.colours > (1u << h.bits)) return false;
   const uint64_t offset = U32(file, 10);
   if (offset >= file.size()) return false;
+  if (rle && rows * h.width > std::max<int64_t>(RlePixelsFree, static_cast<int64_t>(file.size()) * RlePixelsPerByte))
+    return false;
   if (!rle) {
     const uint64_t rowBytes = ((static_cast<uint64_t>(h.width) * h.bits + 31) / 32) * 4;
     if (offset + rowBytes * static_cast<uint64_t>(rows) > file.size()) return false;
@@ -94,7 +102,8 @@ struct Channel {
   }
   uint32_t Read(uint32_t pixel) const {
     if (mask == 0) return 0;
-    return static_cast<uint32_t>(((((pixel & mask) >> shift) * 255) + max / 2) / max);
+    const uint64_t field = (pixel & mask) >> shift;  // 64-bit: a 32-bit field times 255 overflows 32 bits
+    return static_cast<uint32_t>((field * 255 + max / 2) / max);
   }
 };
 
@@ -147,6 +156,12 @@ win::HGDIOBJ Decode(const std::vector<uint8_t>& file) {
   if (!rw) return nullptr;
   SDL_Surface* decoded = SDL_LoadBMP_RW(rw, 1);
   if (!decoded) return nullptr;
+  // The decoder must have read the sizes checked above; anything else is refused before more memory is spent.
+  const int64_t rows = h.height < 0 ? -h.height : h.height;
+  if (decoded->w != h.width || decoded->h != rows || static_cast<int64_t>(decoded->w) * decoded->h > MaxPixels) {
+    SDL_FreeSurface(decoded);
+    return nullptr;
+  }
   SDL_Surface* rgb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGB888, 0);
   SDL_FreeSurface(decoded);
   if (!rgb) return nullptr;

@@ -1,9 +1,11 @@
 // main(): the platform's options first, the rest to the program's WinMain.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "plat/display_test.h"
 #include "plat/options.h"
 #include "plat/platform.h"
 #include "plat/text.h"
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return 2;
   }
+  plat::CloseOnEndSignals();
   // The program sees its command line in the ANSI code page, as on the original system.
   const std::string ansi = plat::Utf8ToCp932(options.commandLine);
   std::vector<char> commandLine(ansi.begin(), ansi.end());
@@ -38,6 +41,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the window could not be opened (try --headless)\n", program.c_str());
     result = 1;
   }
+  // For soak runs: how many frames ran and how many reached the window (headless counts them).
+  if (std::getenv("OM_FRAME_STATS"))
+    std::fprintf(stderr, "frames %u presented %u\n", plat::CurrentFrame(), plat::test::LastPresentedFrame().presents);
   if (const std::string held = plat::HeldByWindowlessInstance(); !held.empty()) {
     std::fprintf(stderr, "note: another instance (\"%s\") is already running, but it has no window to bring to the front\n",
                  plat::Cp932ToUtf8(held).c_str());

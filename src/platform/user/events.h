@@ -10,6 +10,8 @@ void Key(win::UINT virtualKey, bool down, bool repeat);
 void MouseMove(int32_t clientX, int32_t clientY);
 void MouseButton(int32_t button, bool down, bool doubleClick);  // 0 left, 1 right
 void CloseRequest();
+// A SIGINT or SIGTERM arrived since the last call (see plat::CloseOnEndSignals).
+bool TakeEndSignal();
 void Focus(bool gained);
 void Moved(int32_t clientScreenX, int32_t clientScreenY);
 void ScreenSaverRequest();

@@ -114,6 +114,7 @@ namespace {
 
 void PumpHost() {
   plat::Video().PollEvents();
+  if (plat::events::TakeEndSignal()) plat::events::CloseRequest();
   plat::audio::Pump();
   for (int raises = plat::link::Poll(); raises > 0; --raises) {
     if (HWND main = plat::windows::Main()) SetForegroundWindow(main);

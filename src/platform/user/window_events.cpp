@@ -1,10 +1,27 @@
 // Events of the window as a whole: close button, focus, moves, screen saver.
+#include <signal.h>
+
+#include <csignal>
+
+#include "plat/platform.h"
 #include "launcher/script.h"
 #include "user/events.h"
 #include "user/video_driver.h"
 #include "user/window_system.h"
 
 namespace plat::events {
+namespace {
+
+volatile std::sig_atomic_t EndSignalled = 0;
+void OnEndSignal(int) { EndSignalled = 1; }
+
+}  // namespace
+
+bool TakeEndSignal() {
+  if (!EndSignalled) return false;
+  EndSignalled = 0;
+  return true;
+}
 
 void CloseRequest() {
   // The close button reaches the program as the system command it is.
@@ -52,3 +69,16 @@ BOOL WINNLSEnableIME(HWND, BOOL enable) {
 }
 
 }  // namespace win
+
+namespace plat {
+
+void CloseOnEndSignals() {
+  struct sigaction action{};
+  action.sa_handler = events::OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // a second signal while shutting down ends the process
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace plat

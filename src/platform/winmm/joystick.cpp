@@ -21,6 +21,8 @@ Joysticks State;
 bool Start() {
   if (!State.started) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Joysticks start SDL's events, whose signal handlers would turn SIGINT/SIGTERM into an unread quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     State.started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
   }
   return State.started;

@@ -145,32 +145,39 @@ Track ReadTrack(std::span<const uint8_t> chunk, std::vector<char>& sysex) {
   return track;
 }
 
-// Ticks to microseconds through a sorted tempo map.
+// Ticks to microseconds through a sorted tempo map. The time at each change is summed
+// once, so converting an event costs a search, not a walk over every earlier change.
 class TimeMap {
  public:
   TimeMap(std::vector<TempoChange> tempos, double ticksPerQuarter, double ticksPerSecond)
       : tempos_(std::move(tempos)), tpq_(ticksPerQuarter), tps_(ticksPerSecond) {
     std::stable_sort(tempos_.begin(), tempos_.end(),
                      [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-  }
-  uint64_t Us(uint64_t tick) const {
-    if (tps_ > 0) return Held(static_cast<double>(tick) * 1e6 / tps_);
+    startUs_.reserve(tempos_.size());
     double us = 0;
     uint64_t at = 0;
     uint32_t tempo = DefaultTempo;
     for (const TempoChange& t : tempos_) {
-      if (t.tick >= tick) break;
       us += static_cast<double>(t.tick - at) * tempo / tpq_;
+      startUs_.push_back(us);
       at = t.tick;
       tempo = t.tempo;
     }
-    us += static_cast<double>(tick - at) * tempo / tpq_;
-    return Held(us);
+  }
+  uint64_t Us(uint64_t tick) const {
+    if (tps_ > 0) return Held(static_cast<double>(tick) * 1e6 / tps_);
+    // The last change before the tick (a change at the tick itself applies from it on).
+    const auto next = std::lower_bound(tempos_.begin(), tempos_.end(), tick,
+                                       [](const TempoChange& t, uint64_t k) { return t.tick < k; });
+    if (next == tempos_.begin()) return Held(static_cast<double>(tick) * DefaultTempo / tpq_);
+    const size_t i = static_cast<size_t>(next - tempos_.begin()) - 1;
+    return Held(startUs_[i] + static_cast<double>(tick - tempos_[i].tick) * tempos_[i].tempo / tpq_);
   }
   static uint64_t Held(double us) { return static_cast<uint64_t>(std::min(us, LatestUs)); }
 
  private:
   std::vector<TempoChange> tempos_;
+  std::vector<double> startUs_;  // the time at which each change takes effect
   double tpq_, tps_;
 };
 

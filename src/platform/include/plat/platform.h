@@ -23,6 +23,9 @@ uint32_t CurrentFrame();
 // open one: the program then ends without having run, which the launcher reports.
 bool WindowFailed();
 
+// From now on SIGINT and SIGTERM close the main window as its close button does
+// (a second one ends the process at once).
+void CloseOnEndSignals();
 // An output the user asked for (a frame or sound capture) could not be written;
 // the message has been printed, and the launcher ends with status 1.
 void NoteOutputFailure();

@@ -81,5 +81,7 @@ void SetLockDirectory(const std::string& hostDirectory);
 void RecordAudio(bool on);
 std::vector<int16_t> TakeRecordedAudio();
 uint32_t AudioRate();  // the output's current rate
+// The audio device goes away while in use: silence until the layer opens it again.
+void LoseAudioDevice();
 
 }  // namespace plat::test

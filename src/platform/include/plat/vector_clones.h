@@ -5,7 +5,8 @@
 // by a function, hence the macro.
 #pragma once
 
-#if defined(__x86_64__)
+// clang 14 takes no clones of function templates: its builds get the plain loops.
+#if defined(__x86_64__) && !defined(__clang__)
 #define OM_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define OM_WIDE_CLONES

@@ -15,8 +15,8 @@ using HRSRC = ResourceEntry*;
 using HGLOBAL = const void*;
 
 // Integer resource names and types travel in the pointer, as on the original system.
-constexpr const char* MAKEINTRESOURCEA(uint16_t id) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(id)); }
-constexpr bool IS_INTRESOURCE(const char* p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
+inline const char* MAKEINTRESOURCEA(uint16_t id) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(id)); }
+inline bool IS_INTRESOURCE(const char* p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
 inline const char* const RT_BITMAP = MAKEINTRESOURCEA(2);
 inline const char* const RT_RCDATA = MAKEINTRESOURCEA(10);
 
