@@ -43,7 +43,19 @@ check() {
   # client pixels from the mouse) shows where the pointer is.
   [ -n "$resize" ] && xdotool mousemove --window "$id" $((ox + shown * 520 + shown / 2)) $((oy + shown * 330 + shown / 2))
   sleep 0.5
-  import -window "$id" "$run/shot.png" 2>/dev/null || xwd -id "$id" -silent | /usr/bin/convert xwd:- "$run/shot.png"
+  local tries=1 mr mg mb
+  [ -n "$resize" ] && tries=100
+  # On a slow machine the frame that shows the moved mouse may come later:
+  # shoot again until the mouse box is there (its colour is checked below).
+  for _ in $(seq "$tries"); do
+    import -window "$id" "$run/shot.png" 2>/dev/null || xwd -id "$id" -silent | /usr/bin/convert xwd:- "$run/shot.png"
+    [ -n "$resize" ] || break
+    read -r mr mg mb <<<"$(channels "$run/shot.png" $((ox + shown * 535)) $((oy + shown * 345)))"
+    [ "$mr" -ge 200 ] && [ "$mg" -le 60 ] && [ "$mb" -ge 200 ] && break
+    # A move that reached the program before its new placement was known is sent again.
+    xdotool mousemove --window "$id" $((ox + shown * 520 + shown / 2)) $((oy + shown * 330 + shown / 2))
+    sleep 0.1
+  done
   kill "$game" 2>/dev/null || true
   wait "$game" 2>/dev/null || true
   local point r1 g1 b1 r2 g2 b2
