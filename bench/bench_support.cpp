@@ -13,6 +13,21 @@
 #include "plat/test.h"
 
 namespace bench {
+
+void PaintRandom(win::IDirectDrawSurface* s, uint32_t transparentPercent, uint32_t seed) {
+  win::DDSURFACEDESC d;
+  if (s->Lock(nullptr, &d, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return;
+  uint32_t state = seed;
+  for (uint32_t y = 0; y < d.dwHeight; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + static_cast<std::ptrdiff_t>(y) * d.lPitch);
+    for (uint32_t x = 0; x < d.dwWidth; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const uint32_t r = state >> 8;
+      row[x] = r % 100 < transparentPercent ? 0 : static_cast<uint16_t>(1 + (r >> 7) % 0xFFFE);
+    }
+  }
+  s->Unlock(d.lpSurface);
+}
 namespace {
 
 win::LRESULT PlainProc(win::HWND w, win::UINT m, win::WPARAM wp, win::LPARAM lp) {

@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "win/ddraw.h"
+
 namespace bench {
 
 constexpr int32_t Width = 640, Height = 480;
+
+// Fills a surface with random 16-bit pixels, `transparentPercent` of them 0
+// (black, the key), the same for the same seed on every run.
+void PaintRandom(win::IDirectDrawSurface* surface, uint32_t transparentPercent, uint32_t seed);
 constexpr size_t ScreenBytes = static_cast<size_t>(Width) * Height * 2;
 // What one practice-game frame writes: the clear, the full-screen background and
 // 106 areas of 30 x 30 pixels (96 board cells, the piece's 3 x 3, the mouse box).

@@ -19,31 +19,6 @@ using bench::Width;
 constexpr int32_t Tile = 30;
 constexpr int32_t TileColumns = 10;
 
-// A small deterministic generator, so every run draws the same pictures.
-struct Lcg {
-  uint32_t state = 12345;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-};
-
-// Fills an object with random 5-6-5 colours, `keyPercent` of them black (the key).
-void Paint(int32_t object, uint32_t keyPercent, uint32_t seed) {
-  win::IDirectDrawSurface* s = DrawObjectTable[object].surface;
-  win::DDSURFACEDESC d;
-  if (s->Lock(nullptr, &d, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return;
-  Lcg rng{seed};
-  for (uint32_t y = 0; y < d.dwHeight; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + static_cast<std::ptrdiff_t>(y) * d.lPitch);
-    for (uint32_t x = 0; x < d.dwWidth; ++x) {
-      const uint32_t r = rng.Next();
-      row[x] = (r % 100 < keyPercent) ? 0 : static_cast<uint16_t>(1 + (r >> 7) % 0xFFFE);
-    }
-  }
-  s->Unlock(d.lpSurface);
-}
-
 // A full-screen picture and a strip of ten tiles, both keyed on black.
 struct Pictures {
   int32_t screen = 0, tiles = 0;
@@ -55,8 +30,8 @@ Pictures MakePictures(uint32_t keyPercent) {
   p.screen = omDraw::CreateObject(Width, Height, 2);
   p.tiles = omDraw::CreateObject(Tile * TileColumns, Tile, 2);
   if (p.screen <= 0 || p.tiles <= 0) return p;
-  Paint(p.screen, keyPercent, 1);
-  Paint(p.tiles, keyPercent, 2);
+  bench::PaintRandom(DrawObjectTable[p.screen].surface, keyPercent, 1);
+  bench::PaintRandom(DrawObjectTable[p.tiles].surface, keyPercent, 2);
   p.ok = omDraw::SetObjectKey(p.screen, 0) == win::DD_OK && omDraw::SetObjectKey(p.tiles, 0) == win::DD_OK;
   return p;
 }

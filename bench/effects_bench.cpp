@@ -15,21 +15,6 @@ namespace {
 using bench::Height;
 using bench::Width;
 
-// Random 16-bit pixels, `transparentPercent` of them 0, from a fixed seed.
-void Paint(win::IDirectDrawSurface* s, uint32_t transparentPercent, uint32_t seed) {
-  win::DDSURFACEDESC d;
-  if (s->Lock(nullptr, &d, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return;
-  uint32_t state = seed;
-  for (uint32_t y = 0; y < d.dwHeight; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + static_cast<std::ptrdiff_t>(y) * d.lPitch);
-    for (uint32_t x = 0; x < d.dwWidth; ++x) {
-      state = state * 1664525u + 1013904223u;
-      const uint32_t r = state >> 8;
-      row[x] = r % 100 < transparentPercent ? 0 : static_cast<uint16_t>(1 + (r >> 7) % 0xFFFE);
-    }
-  }
-  s->Unlock(d.lpSurface);
-}
 
 using Effect = std::function<int32_t(int32_t object)>;
 
@@ -37,8 +22,8 @@ void Run(benchmark::State& state, const Effect& effect) {
   if (!bench::OpenScreen()) return state.SkipWithError("screen set-up failed");
   const int32_t object = omDraw::CreateObject(Width, Height, 2);
   if (object <= 0) return state.SkipWithError("object set-up failed");
-  Paint(DrawObjectTable[object].surface, 30, 7);
-  Paint(ScreenState.BackBuffer, 0, 11);
+  bench::PaintRandom(DrawObjectTable[object].surface, 30, 7);
+  bench::PaintRandom(ScreenState.BackBuffer, 0, 11);
   if (effect(object) != 1) return state.SkipWithError("effect failed");
   for (auto _ : state) {
     effect(object);

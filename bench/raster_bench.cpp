@@ -15,36 +15,13 @@ namespace {
 using bench::Height;
 using bench::Width;
 
-struct Lcg {
-  uint32_t state = 777;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-};
-
-// Random 5-6-5 colours, 30 % of them black.
-void Paint(win::IDirectDrawSurface* s, uint32_t seed) {
-  win::DDSURFACEDESC d;
-  if (s->Lock(nullptr, &d, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return;
-  Lcg rng{seed};
-  for (uint32_t y = 0; y < d.dwHeight; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + static_cast<std::ptrdiff_t>(y) * d.lPitch);
-    for (uint32_t x = 0; x < d.dwWidth; ++x) {
-      const uint32_t r = rng.Next();
-      row[x] = (r % 100 < 30) ? 0 : static_cast<uint16_t>(1 + (r >> 7) % 0xFFFE);
-    }
-  }
-  s->Unlock(d.lpSurface);
-}
-
 // A screen with the picture object, and the back buffer painted too (the filters work on it).
 int32_t Setup() {
   if (!bench::OpenScreen()) return 0;
   const int32_t o = omDraw::CreateObject(Width, Height, 2);
   if (o <= 0) return 0;
-  Paint(DrawObjectTable[o].surface, 1);
-  Paint(ScreenState.BackBuffer, 2);
+  bench::PaintRandom(DrawObjectTable[o].surface, 30, 1);
+  bench::PaintRandom(ScreenState.BackBuffer, 30, 2);
   omDraw::SetObjectKey(o, 0);
   FrameState.FrameSeconds = 1.0f / 60.0f;
   return o;

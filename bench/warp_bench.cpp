@@ -13,28 +13,12 @@ namespace {
 using bench::Height;
 using bench::Width;
 
-// Random 5-6-5 pixels, 30 % of them 0, the same every run.
-void Paint(int32_t object) {
-  win::IDirectDrawSurface* s = DrawObjectTable[object].surface;
-  win::DDSURFACEDESC d;
-  if (s->Lock(nullptr, &d, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return;
-  uint32_t state = 777;
-  for (uint32_t y = 0; y < d.dwHeight; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + static_cast<std::ptrdiff_t>(y) * d.lPitch);
-    for (uint32_t x = 0; x < d.dwWidth; ++x) {
-      state = state * 1664525u + 1013904223u;
-      const uint32_t r = state >> 8;
-      row[x] = r % 100 < 30 ? 0 : static_cast<uint16_t>(1 + (r >> 7) % 0xFFFE);
-    }
-  }
-  s->Unlock(d.lpSurface);
-}
 
 // A screen and one painted full-screen object; 0 when the set-up failed.
 int32_t Picture() {
   if (!bench::OpenScreen()) return 0;
   const int32_t n = omDraw::CreateObject(Width, Height, 2);
-  if (n > 0) Paint(n);
+  if (n > 0) bench::PaintRandom(DrawObjectTable[n].surface, 30, 777);
   return n;
 }
 
