@@ -82,22 +82,35 @@ uint16_t Raw(uint32_t r, uint32_t g, uint32_t b) {
                                ((b * s.BlueMax / 255) << s.BlueShift));
 }
 
-bool Pressed(uint32_t key) {
-  static KeyState states[256] = {};
-  omSystem::UpdateKeyState(key, &states[key & 0xFF]);
-  return states[key & 0xFF] == 1;
-}
+// A key the tour reads once a frame. Its presses come from the framework's edges, which count a
+// tap shorter than a frame as a press. Those edges read 0 while a transition runs, and a key still
+// held when it ends reads as pressed again: there the tour takes the same down-or-tapped reading
+// itself, so a press made during a transition is kept and a key held through one presses once.
+// A press is a key down now that was up at the last reading, so a second tap right after a
+// release counts too (the edge reads that as held).
+struct TourKey {
+  uint32_t code;
+  KeyState edge = 0;
+  bool down = false;
+};
 
-// The framework's key edges read 0 while a transition runs (and a key still held
-// at its end reads as a new press); the scene keys are read as raw edges and
-// kept until the transition is over, so a press is neither lost nor repeated.
-bool RawPress(uint32_t key) {
-  static bool down[256] = {};
-  const bool now = (win::GetKeyState(static_cast<int32_t>(key)) & 0x80) != 0;
-  const bool press = now && !down[key & 0xFF];
-  down[key & 0xFF] = now;
+bool Pressed(TourKey& key) {
+  bool down = false;
+  if (TransitionState.Step == 0) {
+    omSystem::UpdateKeyState(key.code, &key.edge);
+    down = key.edge == 1 || key.edge == 3;
+  } else {
+    const int32_t code = static_cast<int32_t>(key.code);
+    down = (win::GetKeyState(code) & 0x80) != 0 || (win::GetAsyncKeyState(code) & 1) != 0;
+    key.edge = 0;  // as the framework leaves it
+  }
+  const bool press = down && !key.down;
+  key.down = down;
   return press;
 }
+
+TourKey RightKey{win::VK_RIGHT}, LeftKey{win::VK_LEFT}, UpKey{win::VK_UP}, DownKey{win::VK_DOWN},
+    SpaceKey{win::VK_SPACE};
 
 void Enter(int32_t index) {
   State.current = index;
@@ -175,15 +188,15 @@ void TourFrame() {
     Enter(State.target);
     omDraw::BeginTransitionIn();
   }
-  if (RawPress(win::VK_RIGHT)) ++State.pending;
-  if (RawPress(win::VK_LEFT)) --State.pending;
+  if (Pressed(RightKey)) ++State.pending;
+  if (Pressed(LeftKey)) --State.pending;
   if (State.pending != 0 && TransitionState.Step == 0 && !State.switching) {
     SwitchTo(((State.current + State.pending) % count + count) % count);
     State.pending = 0;
   }
-  if (Pressed(win::VK_UP)) State.adjust = std::min(State.adjust + 1, 8);
-  if (Pressed(win::VK_DOWN)) State.adjust = std::max(State.adjust - 1, -8);
-  if (Pressed(win::VK_SPACE)) State.paused = !State.paused;
+  if (Pressed(UpKey)) State.adjust = std::min(State.adjust + 1, 8);
+  if (Pressed(DownKey)) State.adjust = std::max(State.adjust - 1, -8);
+  if (Pressed(SpaceKey)) State.paused = !State.paused;
   if (!State.paused) State.t += FrameState.FrameSeconds;
 
   const Scene& scene = *scenes[static_cast<size_t>(State.current)];
