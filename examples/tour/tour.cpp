@@ -60,6 +60,12 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+uint16_t Raw(uint32_t r, uint32_t g, uint32_t b) {
+  const ScreenStateRecord& s = ScreenState;
+  return static_cast<uint16_t>(((r * s.RedMax / 255) << s.RedShift) | ((g * s.GreenMax / 255) << s.GreenShift) |
+                               ((b * s.BlueMax / 255) << s.BlueShift));
+}
+
 namespace {
 
 struct TourState {
@@ -74,13 +80,6 @@ struct TourState {
   uint32_t frame = 0;  // frame functions run so far
 };
 TourState State;
-
-// A raw pixel value of the back buffer for an 8-bit colour.
-uint16_t Raw(uint32_t r, uint32_t g, uint32_t b) {
-  const ScreenStateRecord& s = ScreenState;
-  return static_cast<uint16_t>(((r * s.RedMax / 255) << s.RedShift) | ((g * s.GreenMax / 255) << s.GreenShift) |
-                               ((b * s.BlueMax / 255) << s.BlueShift));
-}
 
 // A key the tour reads once a frame. Its presses come from the framework's edges, which count a
 // tap shorter than a frame as a press. Those edges read 0 while a transition runs, and a key still
@@ -153,9 +152,10 @@ void Caption(const Scene& scene, const Frame& f, int32_t count) {
   omDraw::FillRect(0, AreaBottom, 640, 480, Raw(16, 24, 56));
   omDraw::SelectFont(1, 16, 0, 0, 0, 0);
   omDraw::SetTextColors(0x00FFFFFF, 0, 1);
-  omDraw::DrawString(8, 6, Format("%d/%d  %s   %s", State.current + 1, count, scene.english, f.values.c_str()).c_str());
+  // The titles on one line and the values on their own, so neither runs off the screen.
+  omDraw::DrawString(8, 6, Format("%d/%d  %s   %s", State.current + 1, count, scene.english, scene.japanese).c_str());
   omDraw::SetTextColors(0x0080E0FF, 0, 1);
-  omDraw::DrawString(8, 30, Format("%s   %s", scene.japanese, f.values.c_str()).c_str());
+  omDraw::DrawString(8, 30, f.values.c_str());
   omDraw::SetTextColors(0x00C0C0C0, 0, 1);
   omDraw::DrawString(8, AreaBottom + 4,
                      Format("Left/Right: scene   Up/Down: main parameter (%+d)   Space: %s   Esc: quit", State.adjust,
@@ -230,6 +230,12 @@ void StartPlay() {
   Pics.heat = omDraw::LoadObject("bmp\\heat.bmp", 2);
   Pics.glow = omDraw::LoadObject("bmp\\glow.bmp", 2);
   Pics.tiles = omDraw::SetTransitionTiles("bmp\\tiles.bmp");
+  Pics.night = omDraw::LoadObject("bmp\\night.bmp", 2);
+  Pics.emblem = omDraw::LoadObject("bmp\\emblem.bmp", 2);
+  Pics.star = omDraw::LoadObject("bmp\\star.bmp", 2);
+  Pics.water = omDraw::LoadObject("bmp\\water.bmp", 2);
+  Pics.strip = omDraw::LoadObject("bmp\\strip.bmp", 2);
+  Pics.reel = omDraw::LoadObject("bmp\\reel.bmp", 2);
   tour::ParseArguments();
   tour::Enter(tour::State.current);
   std::printf("tour: %zu scenes:", tour::SceneList().size());

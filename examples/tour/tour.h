@@ -12,9 +12,15 @@ struct Pictures {
   int32_t cover = 0;    // 640 x 480 transition cover card
   int32_t sprite = 0;   // 128 x 128 ball and ring on black
   int32_t texture = 0;  // 256 x 256 bricks
-  int32_t heat = 0;     // 256 x 128 red displacement bands on black
-  int32_t glow = 0;     // 160 x 64 bright marks on black
+  int32_t heat = 0;     // 256 x 256 soft red displacement waves, repeating every 128 rows
+  int32_t glow = 0;     // 256 x 96 small sparkles on black
   int32_t tiles = 0;    // 640 x 48 strip of ten transition tiles
+  int32_t night = 0;    // 640 x 480 the landscape at night
+  int32_t emblem = 0;   // 128 x 128 a detailed badge, opaque
+  int32_t star = 0;     // 128 x 128 a hard-edged star on black
+  int32_t water = 0;    // 320 x 160 a pond, opaque
+  int32_t strip = 0;    // 128 x 128 sea and sky with a lighthouse, opaque
+  int32_t reel = 0;     // 128 x 160 five slot-machine symbols
 };
 extern Pictures Pics;
 
@@ -26,7 +32,7 @@ struct Frame {
   float t = 0.0f;      // animation seconds of this scene (stops while paused)
   int32_t adjust = 0;  // Up/Down steps of the main parameter, -8..8
   bool paused = false;  // operations that keep their own motion are given no speed
-  std::string values;  // the parameter values, shown after both titles
+  std::string values;  // the parameter values, shown under the titles
   std::string log;     // "name=value ..." for the checks (exact values passed)
 };
 
@@ -49,6 +55,7 @@ struct Point {
 Point Panel(int32_t i);
 void Labels(const char* const* names, int32_t count);  // one label under each of the first `count` panels
 void Label(int32_t x, int32_t y, const char* text);
+uint16_t Raw(uint32_t r, uint32_t g, uint32_t b);  // the back buffer's pixel value for an 8-bit colour
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace tour

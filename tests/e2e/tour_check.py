@@ -220,13 +220,13 @@ def panel(i):
 SPRITE_PROBES = ((64, 64), (44, 44), (88, 84), (118, 63), (63, 8), (110, 63), (6, 6), (30, 100))
 
 
-def over_sprite(pics, index, rule, what, tolerance=0):
+def over_sprite(pics, index, rule, what, tolerance=0, picture="sprite", probes=SPRITE_PROBES):
     """Yields the probes of panel `index`: rule(s_native, d_native) for opaque source pixels.
     A rule in floating point gets a tolerance of one step: a product that lands on a
     whole number may truncate either way."""
     px, py = panel(index)
-    for sx, sy in SPRITE_PROBES:
-        s = native(pics["sprite"], sx, sy)
+    for sx, sy in probes:
+        s = native(pics[picture], sx, sy)
         d = native(pics["photo"], px + sx, py + sy)
         if raw(s) == 0:
             yield px + sx, py + sy, five_n(d), what + " (transparent)"
@@ -309,42 +309,71 @@ def check_light(v, pics):
     yield from over_sprite(pics, 8, lambda s, d, *_: (sum(five_n(s)) // 3,) * 3, "GreyBlt")
 
 
+# Places in the star: its middle, inside its arms, near its tips and in the dents between them.
+STAR_PROBES = ((64, 66), (64, 12), (20, 52), (108, 52), (40, 100), (88, 104), (63, 30), (84, 70), (6, 6), (120, 120))
+
+
 def check_glow(v, pics):
-    sprite, photo = pics["sprite"], pics["photo"]
+    star, photo, emblem, glow = pics["star"], pics["photo"], pics["emblem"], pics["glow"]
     n = int(v["n"])
 
-    def s5(x, y):
-        return five_n(native(sprite, x, y))
-
-    def smooth(s, d, sx, sy):
-        px, py = panel(0)
-        total, count = list(five_n(s)), 1
+    def smooth_at(sx, sy, bx, by, bounds=(0, 0, 128, 128)):
+        """SmoothEdges of star pixel (sx, sy) drawn with its (0, 0) at (bx, by); neighbours only
+        inside the clipped part `bounds` of the star."""
+        l, t, r, b = bounds
+        s5 = five_n(native(star, sx, sy))
+        total, count = list(s5), 1
         for nx, ny in ((sx - 1, sy), (sx + 1, sy), (sx, sy - 1), (sx, sy + 1)):
-            if 0 <= nx < 128 and 0 <= ny < 128 and raw(native(sprite, nx, ny)) == 0:
-                bg = native(photo, px + nx, py + ny)
-                total = [t + c for t, c in zip(total, five_n(bg))]
+            if l <= nx < r and t <= ny < b and raw(native(star, nx, ny)) == 0:
+                total = [a + c for a, c in zip(total, photo.five(bx + nx, by + ny))]
                 count += 1
-        return five_n(s) if count < 2 else tuple(t // count for t in total)
-    yield from over_sprite(pics, 0, smooth, "SmoothEdges")
-    # the ball's and the ring's edges along the middle row
+        return s5 if count < 2 else tuple(a // count for a in total)
+
     px, py = panel(0)
-    for sx in range(1, 127):
-        here, left = raw(native(sprite, sx, 63)), raw(native(sprite, sx - 1, 63))
-        if here and not left:
-            yield px + sx, py + 63, smooth(native(sprite, sx, 63), None, sx, 63), "SmoothEdges at an edge"
+    yield from over_sprite(pics, 0, lambda s, d, sx, sy: smooth_at(sx, sy, px, py), "SmoothEdges",
+                           picture="star", probes=STAR_PROBES)
+    # every edge pixel of the star along three rows and three columns
+    for k in (30, 66, 100):
+        for q in range(0, 128):
+            for sx, sy in ((q, k), (k, q)):
+                if raw(native(star, sx, sy)) and any(
+                        0 <= a < 128 and 0 <= b < 128 and raw(native(star, a, b)) == 0
+                        for a, b in ((sx - 1, sy), (sx + 1, sy), (sx, sy - 1), (sx, sy + 1))):
+                    yield px + sx, py + sy, smooth_at(sx, sy, px, py), "SmoothEdges at an edge"
 
     def box(s, d, sx, sy):
         x0, y0 = min(sx, 128 - n), min(sy, 128 - n)
         total = [0, 0, 0]
         for yy in range(y0, y0 + n):
             for xx in range(x0, x0 + n):
-                total = [t + c for t, c in zip(total, s5(xx, yy))]
+                total = [t + c for t, c in zip(total, emblem.five(xx, yy))]
         return tuple(t // (n * n) for t in total)
-    yield from over_sprite(pics, 1, box, "BoxBlur")
+    yield from over_sprite(pics, 1, box, "BoxBlur", picture="emblem",
+                           probes=SPRITE_PROBES + ((0, 0), (127, 127), (127, 0), (3, 125), (60, 126)))
+    # the star's patch, plain and smoothed, enlarged four times over panels 2 and 3
+    ox, oy, size = (int(t) for t in v["patch"].split(","))
+    for index, smoothed in ((2, False), (3, True)):
+        qx, qy = panel(index)
+        bx, by = qx - ox, qy - oy
+        for j in range(0, size, 3):
+            for i in range(0, size, 3):
+                sx, sy = ox + i, oy + j
+                if raw(native(star, sx, sy)) == 0:
+                    want = photo.five(qx + i, qy + j)
+                elif smoothed:
+                    want = smooth_at(sx, sy, bx, by, (ox, oy, 128, 128))
+                else:
+                    want = five_n(native(star, sx, sy))
+                for a, b in ((0, 0), (3, 2), (1, 3)):
+                    yield qx + 4 * i + a, qy + 4 * j + b, want, ("SmoothEdges" if smoothed else "DrawKeyed") + " x4"
+    # the rays reach 31 rows and 30 columns from a sparkle: beyond that the landscape is untouched
     gx, gy = (int(t) for t in v["glow"].split(","))
-    for x in (gx + 20, gx + 100):
-        yield x, gy - 36, photo.five(x, gy - 36), "beyond the rays' reach"
-        yield x, gy + 64 + 34, photo.five(x, gy + 98), "beyond the rays' reach"
+    lit = [(x, y) for y in range(glow.h) for x in range(glow.w) if glow.rgb(x, y) != (0, 0, 0)]
+    for y in range(gy - 44, gy + glow.h + 44, 7):
+        for x in range(gx - 40, min(gx + glow.w + 40, W), 9):
+            label = gx <= x < gx + 80 and gy + 110 <= y < gy + 128
+            if not label and all(abs(x - gx - lx) > 31 or abs(y - gy - ly) > 32 for lx, ly in lit):
+                yield x, y, photo.five(x, y), "beyond the rays' reach"
 
 
 def rotation_probes(pics, rect, angle, src, srect, variant, zoom=1.0, tint=None, zoom_y=None):
@@ -515,11 +544,20 @@ def check_raster(v, pics):
 
 
 def check_filters(v, pics):
-    photo = pics["photo"]
+    photo, emblem = pics["photo"], pics["emblem"]
     zx, zy, zw, zh, dotted = (int(t) for t in v["zoom2"].split(","))
+    x4, y4, w4, h4 = (int(t) for t in v["zoom4"].split(","))
+
+    def before(x, y):
+        """The frame before the zooms: the landscape, with the badge's parts under the two zooms."""
+        if zx <= x < zx + zw and zy <= y < zy + zh:
+            return emblem.five(30 + x - zx, 30 + y - zy)
+        if x4 <= x < x4 + w4 and y4 <= y < y4 + h4:
+            return emblem.five(40 + x - x4, 4 + y - y4)
+        return photo.five(x, y)
     for j in range(0, zh, 7):
         for i in range(0, zw, 9):
-            want = photo.five(zx + i, zy + j)
+            want = before(zx + i, zy + j)
             for a, b in ((0, 0), (1, 0), (0, 1), (1, 1)):
                 x, y = zx + 2 * i + a, zy + 2 * j + b
                 if 440 <= x < 480 and 80 <= y < 120:
@@ -527,11 +565,10 @@ def check_filters(v, pics):
                 if dotted and (a or b):
                     continue  # the dotted zoom leaves these as the work object held them
                 yield x, y, want, "Zoom2" + (" dotted" if dotted else "")
-    x4, y4, w4, h4 = (int(t) for t in v["zoom4"].split(","))
-    for j in range(0, h4, 6):
-        for i in range(0, w4, 7):
+    for j in range(0, h4, 3):
+        for i in range(0, w4, 4):
             for a, b in ((0, 0), (3, 1), (2, 3)):
-                yield x4 + 4 * i + a, y4 + 4 * j + b, photo.five(x4 + i, y4 + j), "Zoom4"
+                yield x4 + 4 * i + a, y4 + 4 * j + b, before(x4 + i, y4 + j), "Zoom4"
     cx, cy, radius, block = (int(t) for t in v["mosaic"].split(","))
     in_blur = lambda x, y: 320 <= x < 420 and 330 <= y < 430
     for n in range(-radius + 1, radius, 11):
@@ -556,18 +593,20 @@ def check_filters(v, pics):
         for y in range(82, 118, 9):
             for x in range(442, 478, 9):
                 zoomed = x < zx + 2 * zw and y < zy + 2 * zh
-                c = photo.five(zx + (x - zx) // 2, zy + (y - zy) // 2) if zoomed else photo.five(x, y)
+                c = before(zx + (x - zx) // 2, zy + (y - zy) // 2) if zoomed else photo.five(x, y)
                 yield x, y, [(min(c[0] + (g << 2), 31), c[1], min(c[2] + (g << 2), 31)) for g in range(3)], \
                     "GrainChannels red and blue"
-    # BlurFade on blue over (320, 330, 100, 100): in place, left and upper neighbours already new
+    # BlurFade on blue over the badge at (320, 330, 100, 100), several passes: each in place, its
+    # left and upper neighbours already new
     bx, by, bw, bh = 320, 330, 100, 100
-    px = [[photo.five(bx + i, by + j) for i in range(bw)] for j in range(bh)]
-    for j in range(1, bh - 1):
-        for i in range(1, bw - 1):
-            avg = [(px[j][i - 1][c] + px[j][i + 1][c] + px[j - 1][i][c] + px[j + 1][i][c]) >> 2 for c in range(3)]
-            if avg[2]:
-                avg[2] -= 1
-            px[j][i] = tuple(avg)
+    px = [[emblem.five(14 + i, 14 + j) for i in range(bw)] for j in range(bh)]
+    for _ in range(int(v["blur"])):
+        for j in range(1, bh - 1):
+            for i in range(1, bw - 1):
+                avg = [(px[j][i - 1][c] + px[j][i + 1][c] + px[j - 1][i][c] + px[j + 1][i][c]) >> 2 for c in range(3)]
+                if avg[2]:
+                    avg[2] -= 1
+                px[j][i] = tuple(avg)
     for j in range(3, bh - 3, 9):
         for i in range(3, bw - 3, 8):
             x, y = bx + i, by + j
@@ -611,6 +650,16 @@ def check_textboxes(v, pics):
                 yield ("count", (ll, lt, lr, lb), (31, 31, 16), 3, "reveal: the last character shown")
 
 
+PANEL = (16 * 31 // 255, (24 * 63 // 255) >> 1, 56 * 31 // 255)  # the tour's Raw(16, 24, 56)
+
+
+def check_caption(v, pics):
+    """The caption and key lines end inside the screen: a margin at the right stays the panel's colour."""
+    for y in list(range(2, AREA_TOP)) + list(range(AREA_BOTTOM, H - 1)):
+        for x in range(W - 12, W):
+            yield x, y, PANEL, "caption margin (a line runs off the screen)"
+
+
 CHECKS = {
     "transitions": check_transitions,
     "primitives": check_primitives,
@@ -633,7 +682,8 @@ def main():
         return 2
     pictures, log, captures = sys.argv[1], sys.argv[2], sys.argv[3:]
     pics = {name: Bmp(os.path.join(pictures, name + ".bmp"))
-            for name in ("photo", "cover", "tiles", "sprite", "texture", "heat", "glow")}
+            for name in ("photo", "cover", "tiles", "sprite", "texture", "heat", "glow", "night", "emblem", "star",
+                         "water", "strip", "reel")}
     frames = parse_log(log)
     failed = 0
     checked = {}
@@ -659,6 +709,8 @@ def main():
             print(f"{name}: frame {k} {scene}: a transition runs, not checked")
             continue
         probes = list(rule(v, pics) or [])
+        if v["transition"].split(",")[1] == "0":
+            probes += check_caption(v, pics)
         bad = []
         for probe in probes:
             if probe[0] == "count":  # at least n pixels of a colour inside a rectangle
