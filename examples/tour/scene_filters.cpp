@@ -94,8 +94,10 @@ void Draw(Frame& f) {
   Label(504, 306, "Zoom4");
   Label(204, 436, "Grain");
   f.values = Format("mosaic blocks %d, zoom %s, grain shift %d", block, dotted ? "dotted" : "solid", shift);
-  f.log = Format("zoom2=%d,80,60,50,%d zoom4=500,200,30,25 mosaic=%d,%d,%d,%d grain=%d,200,330,100,100 blur=%d", zx,
-                 dotted, cx, cy, radius, block, shift, BlurPasses);
+  f.log = Format("zoom2=%d,80,60,50,%d zoom4=500,200,30,25 mosaic=%d,%d,%d,%d grain=%d,200,330,100,100 blur=%d "
+                 "fire=%d,%d,%d,%d embers=%d,%d,%d,%d",
+                 zx, dotted, cx, cy, radius, block, shift, BlurPasses, Fire.left, Fire.top, Fire.right, Fire.bottom,
+                 Embers.left, Embers.top, Embers.right, Embers.bottom);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Raster blits: bricks scrolling behind everything, the ball on a wave, in a
 // mirror, stretched, in row blocks, interlaced and jittered, a band of bricks
-// waving across the screen and the landscape on a turning drum. The main
+// waving across the screen and a slot machine's reel on a turning drum. The main
 // parameter is the wave's amplitude.
 #include <algorithm>
 
@@ -9,6 +9,8 @@
 
 namespace tour {
 namespace {
+
+constexpr int32_t DrumX = 400, DrumY = 276;
 
 void Draw(Frame& f) {
   // The animated blits keep their own phases and move them by the frame time
@@ -28,14 +30,17 @@ void Draw(Frame& f) {
   omDraw::DrawJitter(p[4].x, p[4].y, 1 + blocks / 2, o, 0, 0, 128, 128);
   omDraw::DrawWaveBand(230, 262, amplitude, 3, 120.0f * go, 10.0f * go, Pics.texture, 0, 0, 256, 32);
   omDraw::DrawStretchedKeyed(10, 280, o, 0, 0, 128, 128, w, h);
-  omDraw::DrawDrum(300, 280, 0, 40.0f * go, Pics.photo, 160, 100, 480, 260);
+  // A slot machine's reel in its dark case: the symbols squeeze at the top and
+  // bottom and swell in the middle as the drum turns.
+  omDraw::FillRect(DrumX - 8, DrumY - 6, DrumX + 136, DrumY + 166, Raw(40, 32, 48));
+  omDraw::DrawDrum(DrumX, DrumY, 0, 50.0f * go, Pics.reel, 0, 0, 128, 160);
   static const char* const Names[] = {"DrawWave", "DrawMirrored", "DrawRowBlocks", "DrawInterlaced", "DrawJitter"};
   Labels(Names, 5);
   Label(4, 440, "DrawStretchedKeyed");
-  Label(304, 440, "DrawDrum");
+  Label(DrumX + 136 + 4, DrumY + 148, "DrawDrum");
   static const char* const Modes[] = {"plain", "left-right", "upside down", "both"};
   f.values = Format("wave %d px, mirror %s, blocks %d rows, stretch %d x %d", amplitude, Modes[mode], blocks, w, h);
-  f.log = Format("amplitude=%d mode=%d blocks=%d stretch=%d,%d", amplitude, mode, blocks, w, h);
+  f.log = Format("amplitude=%d mode=%d blocks=%d stretch=%d,%d drum=%d,%d", amplitude, mode, blocks, w, h, DrumX, DrumY);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The nine clip wipes: each kind opens the landscape and closes it again by
-// moving the clip rectangle; what is outside it keeps the dark fill. The main
-// parameter is the speed.
+// The nine clip wipes: each kind opens the landscape by day over the same
+// landscape at night and closes it again by moving the clip rectangle. The
+// main parameter is the speed.
 #include <algorithm>
 
 #include "om/om.h"
@@ -29,7 +29,12 @@ void Draw(Frame& f) {
     Now.phase = (Now.phase + 1) % 4;
   }
   Now.hold = f.t;
-  omDraw::FillRect(0, AreaTop, 640, AreaBottom, 0x0841);
+  // The night under the day: the wipe's clip rectangle is put aside while the
+  // night is drawn whole, then the day is drawn through it.
+  const win::RECT clip = ClipRect;
+  omDraw::SetClipRect(0, 0, 640, 480);
+  omDraw::DrawOpaque(0, 0, Pics.night, 0, 0, 640, 480);
+  omDraw::SetClipRect(clip.left, clip.top, clip.right, clip.bottom);
   omDraw::DrawOpaque(0, 0, Pics.photo, 0, 0, 640, 480);
   f.values = Format("kind %d %s, %.0f pixels/s", Now.kind, Now.phase < 2 ? "opening" : "closing", speed);
   f.log = Format("kind=%d clip=%d,%d,%d,%d", Now.kind, ClipRect.left, ClipRect.top, ClipRect.right, ClipRect.bottom);

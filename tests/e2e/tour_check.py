@@ -446,16 +446,26 @@ def check_rotation(v, pics):
         yield x, y, wants, what, 1  # the tint is a float product
 
 
+def black(c):
+    return c == (0, 0, 0)
+
+
 def check_warps(v, pics):
-    photo, sprite, heat = pics["photo"], pics["sprite"], pics["heat"]
+    photo, sprite, heat = pics["photo"], pics["strip"], pics["heat"]
     mode, k, strength = int(v["mode"]), int(v["edge"]), float(v["strength"])
-    # the heat haze: the landscape pulled up by the map's red
-    hx, hy = (int(t) for t in v["haze"].split(","))
+    # the pond's ripple lands on still water: no gap and no transparent pixel shows black
+    px, py, pw, ph = (int(t) for t in v["ripple"].split(","))
+    yield ("where", (px, py, px + pw, py + ph), black, 0, 0, "black pixels in the rippling pond")
+    # the held edge of an opaque picture leaves no black band
+    yield ("where", (0, 290, W, 418) if mode in (0, 1) else (256, 57, 384, 450), black, 0, 0,
+           f"black pixels where StretchEdge mode {mode} reaches")
+    # the heat haze: the landscape pulled up by the map's red, the map scrolled by its row
+    hx, hy, row = (int(t) for t in v["haze"].split(","))
     L = trunc(31.0 - strength * 31.0)
     h = 128
     for j in range(4, 124, 17):
         for i in range(3, 640 - hx, 31):
-            m = native(heat, i, j)
+            m = native(heat, i, row + j)
             d = 0
             if raw(m) != 0:
                 d = m[0] - L
@@ -516,12 +526,31 @@ def check_wipes(v, pics):
     for y in PROBE_Y:
         for x in PROBE_X:
             inside = l <= x < r and t <= y < b
-            yield x, y, pics["photo"].five(x, y) if inside else (1, 1, 1), f"clip {l},{t},{r},{b} {'in' if inside else 'out'}"
+            yield x, y, (pics["photo"] if inside else pics["night"]).five(x, y), \
+                f"clip {l},{t},{r},{b} {'in' if inside else 'out'}"
 
 
 def check_raster(v, pics):
-    sprite = pics["sprite"]
+    sprite, reel = pics["sprite"], pics["reel"]
     mode, blocks = int(v["mode"]), int(v["blocks"])
+    # DrawDrum: every row of the turning reel is a whole row of the reel picture, and the rising
+    # half of the curve shows at least two of its five symbols (32 rows each)
+    dx, dy = (int(t) for t in v["drum"].split(","))
+    columns = range(2, 128, 5)
+    bands = {}
+    for r in range(reel.h):
+        bands.setdefault(tuple(reel.five(c, r) for c in columns), set()).add(r // 32)
+
+    def drum(cap):
+        seen = set()
+        for y in range(dy, dy + reel.h):
+            row = tuple(cap.five(dx + c, y) for c in columns)
+            if row not in bands:
+                return f"DrawDrum: row {y} is no row of the reel"
+            if len(bands[row]) == 1:
+                seen |= bands[row]
+        return None if len(seen) >= 2 else f"DrawDrum: the symbols of {sorted(seen)} only"
+    yield ("test", drum, "DrawDrum")
     for sx, sy in SPRITE_PROBES + ((20, 64), (100, 30), (64, 120)):
         # DrawMirrored: columns mirrored in modes 1 and 3, rows in 2 and 3; 0 stays transparent
         cx = 127 - sx if mode in (1, 3) else sx
@@ -543,8 +572,21 @@ def check_raster(v, pics):
             yield px + sx, py + row, five_n(src), "DrawInterlaced 2"
 
 
+def fire_coloured(c):
+    return c[0] >= 16 and c[1] <= c[0] - 6 and c[2] <= 10
+
+
+def not_fire(c):  # a colour no flame shows: more green or blue than red
+    return c[1] > c[0] or c[2] > c[0]
+
+
 def check_filters(v, pics):
     photo, emblem = pics["photo"], pics["emblem"]
+    # the flames: fire colours fill a good part of the bonfire, and neither flame shows any other
+    fl, ft, fr, fb = rect(v["fire"])
+    yield ("where", (fl, ft, fr, fb), fire_coloured, (fr - fl) * (fb - ft) // 12, W * H, "fire-coloured bonfire pixels")
+    for name in ("fire", "embers"):
+        yield ("where", tuple(rect(v[name])), not_fire, 0, 0, f"{name} pixels in colours that are not fire's")
     zx, zy, zw, zh, dotted = (int(t) for t in v["zoom2"].split(","))
     x4, y4, w4, h4 = (int(t) for t in v["zoom4"].split(","))
 
@@ -713,6 +755,18 @@ def main():
             probes += check_caption(v, pics)
         bad = []
         for probe in probes:
+            if probe[0] == "test":  # a rule over the whole capture
+                problem = probe[1](cap)
+                if problem:
+                    bad.append(problem)
+                continue
+            if probe[0] == "where":  # between lo and hi pixels inside a rectangle pass a test
+                _, (l, t, r, b), test, lo, hi, what = probe
+                found = sum(1 for y in range(max(t, 0), min(b, H)) for x in range(max(l, 0), min(r, W))
+                            if test(cap.five(x, y)))
+                if not lo <= found <= hi:
+                    bad.append(f"{what}: {found} in ({l},{t},{r},{b}), expected {lo} to {hi}")
+                continue
             if probe[0] == "count":  # at least n pixels of a colour inside a rectangle
                 _, (l, t, r, b), colour, n, what = probe
                 found = sum(1 for y in range(max(t, 0), min(b, H)) for x in range(max(l, 0), min(r, W))
