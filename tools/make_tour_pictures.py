@@ -132,10 +132,10 @@ def texture(x, y):
 
 
 def heat(x, y):
-    # Red waves rising through a soft column: no shift at the sides, up to 16 in the middle.
-    envelope = math.sin(math.pi * (x + 0.5) / 256)
-    wave = 0.5 + 0.5 * math.sin(2 * math.pi * y / 64 + 1.5 * math.sin(2 * math.pi * x / 128))
-    red = envelope * (4 + 12 * wave) * 8
+    # Red waves rising through a soft column: no shift at the sides, up to 18 in the middle.
+    envelope = math.sin(math.pi * (x + 0.5) / 256) ** 0.5
+    wave = 0.5 + 0.5 * math.sin(2 * math.pi * y / 32 + 1.5 * math.sin(2 * math.pi * x / 64))
+    red = envelope * (2 + 16 * wave) * 8
     return (red, 0, 0) if red >= 8 else (0, 0, 0)
 
 

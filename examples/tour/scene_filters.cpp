@@ -14,7 +14,7 @@ namespace {
 // The flames keep what they drew: the landscape is drawn around their two
 // regions, so each frame's rising step builds on the last. Each frame lays new
 // heat along the bottom rows; the flames lift it a row, blurring and cooling it.
-constexpr win::RECT Fire = {16, 260, 176, 430}, Embers = {192, 170, 288, 310};
+constexpr win::RECT Fire = {16, 230, 176, 430}, Embers = {192, 170, 288, 310};
 constexpr int32_t BlurPasses = 3;
 
 uint32_t Noise() {  // the tour's own generator: the same pictures every run
@@ -53,8 +53,8 @@ void Draw(Frame& f) {
   omDraw::DrawOpaque(0, 0, photo, 0, 0, 640, 100);
   omDraw::DrawOpaque(0, 430, photo, 0, 430, 640, 480);
   omDraw::DrawOpaque(0, 100, photo, 0, 100, 16, 430);
-  omDraw::DrawOpaque(16, 100, photo, 16, 100, 192, 260);
-  omDraw::DrawOpaque(176, 260, photo, 176, 260, 192, 430);
+  omDraw::DrawOpaque(16, 100, photo, 16, 100, 192, 230);
+  omDraw::DrawOpaque(176, 230, photo, 176, 230, 192, 430);
   omDraw::DrawOpaque(192, 100, photo, 192, 100, 288, 170);
   omDraw::DrawOpaque(192, 310, photo, 192, 310, 288, 430);
   omDraw::DrawOpaque(288, 100, photo, 288, 100, 640, 430);
@@ -63,12 +63,12 @@ void Draw(Frame& f) {
     // The plain flame never cools: its heat comes in puffs, which rise and fray.
     static int32_t puff = 0;
     puff = (puff + 1) % 14;
-    Heat(Embers, puff < 4 ? 80 : 0, 4);
-    // Red cools at half the rate of green and blue, so the flames go yellow, orange, red, dark.
-    // The calls stop a row short of the region: the row below them, which they read, is heat too.
+    Heat(Embers, puff < 4 ? 75 : 0, 3);
+    // Red cools at a third of the rate of green and blue, so the flames go yellow, orange, red,
+    // dark. The calls stop a row short of the region: the row below them, which they read, is heat too.
     static int32_t turn = 0;
-    turn ^= 1;
-    omDraw::FlameCool(turn, 1, 1, Fire.left, Fire.top, Fire.right - Fire.left, Fire.bottom - Fire.top - 1);
+    turn = (turn + 1) % 3;
+    omDraw::FlameCool(turn == 0, 1, 1, Fire.left, Fire.top, Fire.right - Fire.left, Fire.bottom - Fire.top - 1);
     omDraw::Flame(Embers.left, Embers.top, Embers.right - Embers.left, Embers.bottom - Embers.top - 1);
   }
   // The badge's fine lines under the blur and the zooms.

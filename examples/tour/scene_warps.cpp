@@ -10,6 +10,8 @@ namespace tour {
 namespace {
 
 constexpr int32_t PondX = 16, PondY = 72, PondW = 224, PondH = 160;
+// The haze over the sun and the tops of the hills.
+constexpr int32_t HazeX = 392, HazeY = 100;
 
 void Draw(Frame& f) {
   Backdrop();
@@ -18,7 +20,7 @@ void Draw(Frame& f) {
   const float scale = 1.0f, skew = 0.0f;
   const int32_t mode = Cycle(f.t, 2.5f, 4);
   const int32_t edge = 40 + static_cast<int32_t>(60 * Wave(f.t, 3.0f));
-  const float strength = 0.55f + 0.3f * Wave(f.t, 4.0f);
+  const float strength = 0.65f + 0.3f * Wave(f.t, 4.0f);
   const int32_t row = static_cast<int32_t>(f.t * 40.0f) % 128;  // the haze rises 40 rows a second
   // The held edge runs out to the screen's edge, so it gets a band of its own
   // (the upward fill covers the screen above it, whatever the clip: drawn first).
@@ -31,15 +33,15 @@ void Draw(Frame& f) {
   omDraw::SetClipRect(PondX, PondY, PondX + PondW, PondY + PondH);
   omDraw::RippleBlt(PondX, PondY, amplitude, frequency, 1, scale, skew, Pics.water, 0, 0, PondW, PondH);
   omDraw::SetClipRect(0, 0, 640, 480);
-  omDraw::DisplaceByRed(392, 80, strength, Pics.heat, 0, row, 256, row + 128);
+  omDraw::DisplaceByRed(HazeX, HazeY, strength, Pics.heat, 0, row, 256, row + 128);
   Label(PondX + 4, PondY + PondH + 4, "RippleBlt");
-  Label(396, 214, "DisplaceByRed");
+  Label(HazeX + 4, HazeY + 130, "DisplaceByRed");
   Label(4, 436, "StretchEdge");
   static const char* const Modes[] = {"right", "left", "down", "up"};
   f.values = Format("ripple %d f%d, edge %s %d, haze %.2f", amplitude, frequency, Modes[mode], edge, strength);
   f.log = Format("amplitude=%d frequency=%d scale=%.9g skew=%.9g mode=%d edge=%d strength=%.9g ripple=%d,%d,%d,%d "
-                 "stretch=256,290 haze=392,80,%d",
-                 amplitude, frequency, scale, skew, mode, edge, strength, PondX, PondY, PondW, PondH, row);
+                 "stretch=256,290 haze=%d,%d,%d",
+                 amplitude, frequency, scale, skew, mode, edge, strength, PondX, PondY, PondW, PondH, HazeX, HazeY, row);
 }
 
 }  // namespace
