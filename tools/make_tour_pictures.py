@@ -155,10 +155,10 @@ def glow(x, y):
 
 def night(x, y):
     # The same hills and lake by moonlight; stars in the sky.
-    c = photo(x, y)
+    ridge = 230 + 40 * math.sin(x / 70.0) + 18 * math.sin(x / 23.0 + 1.0)
+    c = photo(x, y) if y >= ridge else mix((40, 70, 160), (250, 170, 120), (y / ridge) ** 1.5)  # no sun
     grey = (c[0] + c[1] + c[2]) / 3
     c = (grey * 0.18 + 6, grey * 0.22 + 10, grey * 0.42 + 24)
-    ridge = 230 + 40 * math.sin(x / 70.0) + 18 * math.sin(x / 23.0 + 1.0)
     if y < ridge:
         if math.hypot(x - 150, y - 110) < 26 and math.hypot(x - 162, y - 102) >= 22:
             return (240, 236, 200)  # the moon's crescent

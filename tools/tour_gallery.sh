@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A contact sheet of the tour's scenes from headless captures:
 #   tools/tour_gallery.sh BUILD_DIR OUT.png
-# One tile per scene (the transitions scene caught with a layer on), each
-# labelled with the scene's name, four to a row. Needs ImageMagick's montage.
+# One tile per scene, each labelled with the scene's name, four to a row: the
+# scene's last capture (the flames have grown by then; the transitions scene is
+# caught with a layer on). Needs ImageMagick's montage.
 set -euo pipefail
 build=$1 out=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,8 +19,15 @@ tiles=()
 for scene in $(sed -n 's/^tour: [0-9]* scenes: //p' "$work/log.txt"); do
   if [ "$scene" = transitions ]; then
     pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ transitions \(kind (2|5|6|9|10|11|12) step [4-8]\): [1-9]" "$work/check" | head -1)
+  elif [ "$scene" = wipes ]; then  # the one nearest half open
+    pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ wipes: [1-9]" "$work/check" | awk -v logfile="$work/log.txt" '
+      BEGIN { while ((getline line < logfile) > 0) if (match(line, /^tour frame=[0-9]+ scene=wipes .* clip=/)) {
+                split(line, w, " "); k = substr(w[2], 7); c = line; sub(/.* clip=/, "", c); split(c, r, ",");
+                shown[k] = (r[3] - r[1]) * (r[4] - r[2]) / (640 * 480) } }
+      { d = shown[$3] - 0.5; if (d < 0) d = -d; if (best == "" || d < bestd) { best = $0; bestd = d } }
+      END { print best }')
   else
-    pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ $scene: [1-9]" "$work/check" | sed -n 4p)
+    pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ $scene: [1-9]" "$work/check" | tail -n 1)
   fi
   [ -n "$pick" ] || pick=$(grep -E "^frame-[0-9]+\.bmp: frame [0-9]+ $scene[ :]" "$work/check" | head -1)
   [ -n "$pick" ] || { echo "tour_gallery: no capture of $scene" >&2; exit 1; }
