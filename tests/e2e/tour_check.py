@@ -350,6 +350,9 @@ def check_glow(v, pics):
         return tuple(t // (n * n) for t in total)
     yield from over_sprite(pics, 1, box, "BoxBlur", picture="emblem",
                            probes=SPRITE_PROBES + ((0, 0), (127, 127), (127, 0), (3, 125), (60, 126)))
+    # a blur over an opaque picture has no dark halo (transparent pixels would count as black)
+    bx, by = panel(1)
+    yield ("where", (bx, by, bx + 128, by + 128), lambda c: max(c) <= 3, 0, 0, "near-black pixels in the blurred badge")
     # the star's patch, plain and smoothed, enlarged four times over panels 2 and 3
     ox, oy, size = (int(t) for t in v["patch"].split(","))
     for index, smoothed in ((2, False), (3, True)):
@@ -366,6 +369,15 @@ def check_glow(v, pics):
                     want = five_n(native(star, sx, sy))
                 for a, b in ((0, 0), (3, 2), (1, 3)):
                     yield qx + 4 * i + a, qy + 4 * j + b, want, ("SmoothEdges" if smoothed else "DrawKeyed") + " x4"
+    # the smoothing shows: along the patch's edge the two enlargements differ in many places
+    (ax, ay), (bx, by) = panel(2), panel(3)
+
+    def differs(cap):
+        changed = sum(1 for j in range(size) for i in range(size)
+                      if cap.five(ax + 4 * i + 1, ay + 4 * j + 1) != cap.five(bx + 4 * i + 1, by + 4 * j + 1)
+                      and raw(native(star, ox + i, oy + j)))
+        return None if changed >= 20 else f"SmoothEdges x4 differs from DrawKeyed x4 at {changed} star pixels only"
+    yield ("test", differs, "SmoothEdges shows")
     # the rays reach 31 rows and 30 columns from a sparkle: beyond that the landscape is untouched
     gx, gy = (int(t) for t in v["glow"].split(","))
     lit = [(x, y) for y in range(glow.h) for x in range(glow.w) if glow.rgb(x, y) != (0, 0, 0)]

@@ -26,8 +26,8 @@ done
 [ -n "$drawn" ] || fail "the tour never drew its caption"
 
 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
-# Held for a while: the tour reads the key once a frame, and a press and release
-# between two frames would not be seen.
+# Held for a while: a key held over many frames and through the transition it
+# starts switches once (tour_taps_xvfb.sh taps).
 xdotool keydown Right
 sleep 1
 xdotool keyup Right
