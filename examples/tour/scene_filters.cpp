@@ -25,7 +25,9 @@ uint32_t Noise() {  // the tour's own generator: the same pictures every run
 
 // Fire colours: white-hot, yellow, orange, deep orange. Cooling all channels
 // alike takes green to 0 first, so the hot colours pass through red to black.
-void Heat(const win::RECT& r, int32_t density, int32_t width) {
+// `density` is the share of lit segments in percent at the middle of a tongue:
+// the segments gather in clusters every 69 pixels, `tongues` is where they start.
+void Heat(const win::RECT& r, int32_t density, int32_t width, float tongues) {
   static const uint16_t* colours = [] {
     static uint16_t c[4];
     c[0] = Raw(255, 248, 160);
@@ -36,7 +38,9 @@ void Heat(const win::RECT& r, int32_t density, int32_t width) {
   }();
   for (int32_t x = r.left; x < r.right; x += width) {
     const uint32_t n = Noise();
-    const bool lit = static_cast<int32_t>(n % 100) < density;
+    const float cluster = 0.5f + 0.5f * std::sin(static_cast<float>(x) / 11.0f + tongues);
+    const float share = static_cast<float>(density) * (0.35f + 0.65f * cluster);
+    const bool lit = static_cast<float>(n % 100) < share;
     omDraw::FillRect(x, r.bottom - 3, std::min(x + width, static_cast<int32_t>(r.right)), r.bottom,
                      lit ? colours[(n >> 8) % 4] : uint16_t{0});
   }
@@ -59,11 +63,14 @@ void Draw(Frame& f) {
   omDraw::DrawOpaque(192, 310, photo, 192, 310, 288, 430);
   omDraw::DrawOpaque(288, 100, photo, 288, 100, 640, 430);
   if (!f.paused) {  // each call moves the flames one row up
-    Heat(Fire, 85, 3);
+    Heat(Fire, 95, 3, 1.0f + 2.3f * f.t);
     // The plain flame never cools: its heat comes in puffs, which rise and fray.
+    // Each puff gathers at a place of its own.
     static int32_t puff = 0;
+    static float place = 0.0f;
     puff = (puff + 1) % 14;
-    Heat(Embers, puff < 4 ? 75 : 0, 3);
+    if (puff == 0) place = static_cast<float>(Noise() % 628) / 100.0f;
+    Heat(Embers, puff < 5 ? 90 : 0, 3, place);
     // Red cools at a third of the rate of green and blue, so the flames go yellow, orange, red,
     // dark. The calls stop a row short of the region: the row below them, which they read, is heat too.
     static int32_t turn = 0;
