@@ -51,8 +51,11 @@ void Draw(Frame& f) {
   static bool covered = false;
   const bool clear = f.t < 0.02f || TransitionState.Step != 0 || covered;
   covered = TransitionState.Step != 0;
-  if (clear)
+  static int32_t burning = 0;  // rising steps since the flames were cleared
+  if (clear) {
     for (const win::RECT& r : {Fire, Embers}) omDraw::FillRect(r.left, r.top, r.right, r.bottom, 0);
+    burning = 0;
+  }
   const int32_t photo = Pics.photo;
   omDraw::DrawOpaque(0, 0, photo, 0, 0, 640, 100);
   omDraw::DrawOpaque(0, 430, photo, 0, 430, 640, 480);
@@ -63,6 +66,7 @@ void Draw(Frame& f) {
   omDraw::DrawOpaque(192, 310, photo, 192, 310, 288, 430);
   omDraw::DrawOpaque(288, 100, photo, 288, 100, 640, 430);
   if (!f.paused) {  // each call moves the flames one row up
+    ++burning;
     Heat(Fire, 95, 3, 1.0f + 2.3f * f.t);
     // The plain flame never cools: its heat comes in puffs, which rise and fray.
     // Each puff gathers at a place of its own.
@@ -102,9 +106,9 @@ void Draw(Frame& f) {
   Label(204, 436, "Grain");
   f.values = Format("mosaic blocks %d, zoom %s, grain shift %d", block, dotted ? "dotted" : "solid", shift);
   f.log = Format("zoom2=%d,80,60,50,%d zoom4=500,200,30,25 mosaic=%d,%d,%d,%d grain=%d,200,330,100,100 blur=%d "
-                 "fire=%d,%d,%d,%d embers=%d,%d,%d,%d",
+                 "fire=%d,%d,%d,%d embers=%d,%d,%d,%d burning=%d",
                  zx, dotted, cx, cy, radius, block, shift, BlurPasses, Fire.left, Fire.top, Fire.right, Fire.bottom,
-                 Embers.left, Embers.top, Embers.right, Embers.bottom);
+                 Embers.left, Embers.top, Embers.right, Embers.bottom, burning);
 }
 
 }  // namespace

@@ -594,9 +594,11 @@ def not_fire(c):  # a colour no flame shows: more green or blue than red
 
 def check_filters(v, pics):
     photo, emblem = pics["photo"], pics["emblem"]
-    # the flames: fire colours fill a good part of the bonfire, and neither flame shows any other
+    # the flames: fire colours fill a good part of the rows the bonfire has risen through so far
+    # (one a step, up to 60 rows), and neither flame shows any other colour
     fl, ft, fr, fb = rect(v["fire"])
-    yield ("where", (fl, ft, fr, fb), fire_coloured, (fr - fl) * (fb - ft) // 12, W * H, "fire-coloured bonfire pixels")
+    risen = min(int(v["burning"]), 60)
+    yield ("where", (fl, ft, fr, fb), fire_coloured, (fr - fl) * risen // 3, W * H, "fire-coloured bonfire pixels")
     for name in ("fire", "embers"):
         yield ("where", tuple(rect(v[name])), not_fire, 0, 0, f"{name} pixels in colours that are not fire's")
     zx, zy, zw, zh, dotted = (int(t) for t in v["zoom2"].split(","))
