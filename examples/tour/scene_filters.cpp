@@ -1,5 +1,5 @@
 // Back-buffer filters: after the frame is drawn, regions of it are changed in
-// place: a bonfire and rising embers, a blur that fades blue, 2x and 4x zooms
+// place: a bonfire and rising puffs of flame, a blur that fades blue, 2x and 4x zooms
 // of a detailed badge, a mosaic inside a moving disc and grain. The main
 // parameter is the mosaic's block size.
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace {
 // The flames keep what they drew: the landscape is drawn around their two
 // regions, so each frame's rising step builds on the last. Each frame lays new
 // heat along the bottom rows; the flames lift it a row, blurring and cooling it.
-constexpr win::RECT Fire = {16, 230, 176, 430}, Embers = {192, 170, 288, 310};
+constexpr win::RECT Fire = {16, 230, 176, 430}, Puffs = {192, 170, 288, 310};
 constexpr int32_t BlurPasses = 3;
 
 uint32_t Noise() {  // the tour's own generator: the same pictures every run
@@ -23,19 +23,12 @@ uint32_t Noise() {  // the tour's own generator: the same pictures every run
   return (seed >> 16) & 0x7FFF;
 }
 
-// Fire colours: white-hot, yellow, orange, deep orange. Cooling all channels
-// alike takes green to 0 first, so the hot colours pass through red to black.
+// Fire colours: white-hot, yellow, orange, deep orange; each has less green than
+// red, so cooling takes green to 0 first and the colours pass through red to black.
 // `density` is the share of lit segments in percent at the middle of a tongue:
 // the segments gather in clusters every 69 pixels, `tongues` is where they start.
 void Heat(const win::RECT& r, int32_t density, int32_t width, float tongues) {
-  static const uint16_t* colours = [] {
-    static uint16_t c[4];
-    c[0] = Raw(255, 248, 160);
-    c[1] = Raw(255, 200, 40);
-    c[2] = Raw(255, 136, 16);
-    c[3] = Raw(232, 88, 0);
-    return c;
-  }();
+  const uint16_t colours[4] = {Raw(255, 248, 160), Raw(255, 200, 40), Raw(255, 136, 16), Raw(232, 88, 0)};
   for (int32_t x = r.left; x < r.right; x += width) {
     const uint32_t n = Noise();
     const float cluster = 0.5f + 0.5f * std::sin(static_cast<float>(x) / 11.0f + tongues);
@@ -53,7 +46,7 @@ void Draw(Frame& f) {
   covered = TransitionState.Step != 0;
   static int32_t burning = 0;  // rising steps since the flames were cleared
   if (clear) {
-    for (const win::RECT& r : {Fire, Embers}) omDraw::FillRect(r.left, r.top, r.right, r.bottom, 0);
+    for (const win::RECT& r : {Fire, Puffs}) omDraw::FillRect(r.left, r.top, r.right, r.bottom, 0);
     burning = 0;
   }
   const int32_t photo = Pics.photo;
@@ -74,13 +67,13 @@ void Draw(Frame& f) {
     static float place = 0.0f;
     puff = (puff + 1) % 14;
     if (puff == 0) place = static_cast<float>(Noise() % 628) / 100.0f;
-    Heat(Embers, puff < 5 ? 90 : 0, 3, place);
+    Heat(Puffs, puff < 5 ? 90 : 0, 3, place);
     // Red cools at a third of the rate of green and blue, so the flames go yellow, orange, red,
     // dark. The calls stop a row short of the region: the row below them, which they read, is heat too.
     static int32_t turn = 0;
     turn = (turn + 1) % 3;
     omDraw::FlameCool(turn == 0, 1, 1, Fire.left, Fire.top, Fire.right - Fire.left, Fire.bottom - Fire.top - 1);
-    omDraw::Flame(Embers.left, Embers.top, Embers.right - Embers.left, Embers.bottom - Embers.top - 1);
+    omDraw::Flame(Puffs.left, Puffs.top, Puffs.right - Puffs.left, Puffs.bottom - Puffs.top - 1);
   }
   // The badge's fine lines under the blur and the zooms.
   const int32_t e = Pics.emblem;
@@ -106,9 +99,9 @@ void Draw(Frame& f) {
   Label(204, 436, "Grain");
   f.values = Format("mosaic blocks %d, zoom %s, grain shift %d", block, dotted ? "dotted" : "solid", shift);
   f.log = Format("zoom2=%d,80,60,50,%d zoom4=500,200,30,25 mosaic=%d,%d,%d,%d grain=%d,200,330,100,100 blur=%d "
-                 "fire=%d,%d,%d,%d embers=%d,%d,%d,%d burning=%d",
+                 "fire=%d,%d,%d,%d puffs=%d,%d,%d,%d burning=%d",
                  zx, dotted, cx, cy, radius, block, shift, BlurPasses, Fire.left, Fire.top, Fire.right, Fire.bottom,
-                 Embers.left, Embers.top, Embers.right, Embers.bottom, burning);
+                 Puffs.left, Puffs.top, Puffs.right, Puffs.bottom, burning);
 }
 
 }  // namespace

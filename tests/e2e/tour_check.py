@@ -599,7 +599,7 @@ def check_filters(v, pics):
     fl, ft, fr, fb = rect(v["fire"])
     risen = min(int(v["burning"]), 60)
     yield ("where", (fl, ft, fr, fb), fire_coloured, (fr - fl) * risen // 3, W * H, "fire-coloured bonfire pixels")
-    for name in ("fire", "embers"):
+    for name in ("fire", "puffs"):
         yield ("where", tuple(rect(v[name])), not_fire, 0, 0, f"{name} pixels in colours that are not fire's")
     zx, zy, zw, zh, dotted = (int(t) for t in v["zoom2"].split(","))
     x4, y4, w4, h4 = (int(t) for t in v["zoom4"].split(","))
