@@ -91,20 +91,26 @@ struct TourKey {
   uint32_t code;
   KeyState edge = 0;
   bool down = false;
+  bool toggle = false;  // the key's toggle bit at the last reading
 };
 
-bool Pressed(TourKey& key) {
+// `uncovered`: the first reading after a cover was laid. No frame function runs while it is, and
+// a tap made then is gone from the key state by now; the toggle bit, which flips with each press
+// (not with auto-repeat), still tells of one.
+bool Pressed(TourKey& key, bool uncovered) {
+  const int32_t code = static_cast<int32_t>(key.code);
   bool down = false;
   if (TransitionState.Step == 0) {
     omSystem::UpdateKeyState(key.code, &key.edge);
     down = key.edge == 1 || key.edge == 3;
   } else {
-    const int32_t code = static_cast<int32_t>(key.code);
     down = (win::GetKeyState(code) & 0x80) != 0 || (win::GetAsyncKeyState(code) & 1) != 0;
     key.edge = 0;  // as the framework leaves it
   }
-  const bool press = down && !key.down;
+  const bool toggle = (win::GetKeyState(code) & 1) != 0;
+  const bool press = (down && !key.down) || (uncovered && toggle != key.toggle);
   key.down = down;
+  key.toggle = toggle;
   return press;
 }
 
@@ -183,20 +189,21 @@ void TourFrame() {
   const std::span<const Scene* const> scenes = SceneList();
   const int32_t count = static_cast<int32_t>(scenes.size());
   ++State.frame;
-  if (State.switching && FrameState.SceneChanged) {
+  const bool uncovered = State.switching && FrameState.SceneChanged;
+  if (uncovered) {
     State.switching = false;
     Enter(State.target);
     omDraw::BeginTransitionIn();
   }
-  if (Pressed(RightKey)) ++State.pending;
-  if (Pressed(LeftKey)) --State.pending;
+  if (Pressed(RightKey, uncovered)) ++State.pending;
+  if (Pressed(LeftKey, uncovered)) --State.pending;
   if (State.pending != 0 && TransitionState.Step == 0 && !State.switching) {
     SwitchTo(((State.current + State.pending) % count + count) % count);
     State.pending = 0;
   }
-  if (Pressed(UpKey)) State.adjust = std::min(State.adjust + 1, 8);
-  if (Pressed(DownKey)) State.adjust = std::max(State.adjust - 1, -8);
-  if (Pressed(SpaceKey)) State.paused = !State.paused;
+  if (Pressed(UpKey, uncovered)) State.adjust = std::min(State.adjust + 1, 8);
+  if (Pressed(DownKey, uncovered)) State.adjust = std::max(State.adjust - 1, -8);
+  if (Pressed(SpaceKey, uncovered)) State.paused = !State.paused;
   if (!State.paused) State.t += FrameState.FrameSeconds;
 
   const Scene& scene = *scenes[static_cast<size_t>(State.current)];
