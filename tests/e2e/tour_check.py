@@ -463,7 +463,7 @@ def black(c):
 
 
 def check_warps(v, pics):
-    photo, sprite, heat = pics["photo"], pics["strip"], pics["heat"]
+    photo, strip, heat = pics["photo"], pics["strip"], pics["heat"]
     mode, k, strength = int(v["mode"]), int(v["edge"]), float(v["strength"])
     # the pond's ripple lands on still water: no gap and no transparent pixel shows black
     px, py, pw, ph = (int(t) for t in v["ripple"].split(","))
@@ -492,10 +492,10 @@ def check_warps(v, pics):
                 col = min(i, k) if mode == 0 else max(i, k)
                 if mode == 1 and i <= k:
                     col = k
-                src = native(sprite, col, j) if col < 128 else (0, 0, 0)
+                src = native(strip, col, j) if col < 128 else (0, 0, 0)
                 yield x + i, y + j, five_n(src) if raw(src) else photo.five(x + i, y + j), f"StretchEdge mode {mode}"
         if mode == 1:
-            src = native(sprite, k, j)
+            src = native(strip, k, j)
             yield x - 100, y + j, five_n(src), "StretchEdge mode 1 fill to the left"
     if mode in (2, 3):
         for j in (3, k - 3, k, k + 9, k + 40, 150):
@@ -503,11 +503,11 @@ def check_warps(v, pics):
                 continue
             row = min(j, k) if mode == 2 else (k if j <= k else j)
             for i in (10, 64, 100):
-                src = native(sprite, i, row)
+                src = native(strip, i, row)
                 yield x + i, y + j, five_n(src) if raw(src) else photo.five(x + i, y + j), f"StretchEdge mode {mode}"
         if mode == 3:
             for i in (10, 64, 100):
-                src = native(sprite, i, k)
+                src = native(strip, i, k)
                 yield x + i, 100, five_n(src), "StretchEdge mode 3 fill above"
 
 
