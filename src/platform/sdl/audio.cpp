@@ -13,7 +13,8 @@ namespace plat::audio {
 namespace {
 
 // ALSA without a card prints its configuration errors on stderr, eight lines
-// before SDL gives up on it: where the kernel lists no sound card, it is not tried.
+// before SDL gives up on it (sndio opens ALSA's devices too): where the kernel
+// lists no sound card, neither is tried.
 bool AlsaHasCard() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
@@ -30,7 +31,7 @@ std::vector<std::string> DriversToTry() {
   for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
     const std::string name = SDL_GetAudioDriver(i);
     // SDL never chooses these two by itself either: they play nothing.
-    if (name == "dummy" || name == "disk" || (name == "alsa" && !alsa)) continue;
+    if (name == "dummy" || name == "disk" || ((name == "alsa" || name == "sndio") && !alsa)) continue;
     names.push_back(name);
   }
   return names;
@@ -48,12 +49,15 @@ class SdlDriver final : public Driver {
   const char* Name() const override { return "sdl"; }
 
   bool Open(const PcmFormat& format, Mixer& mixer, std::string& why) override {
-    why = "no sound card found";
-    for (const std::string& name : DriversToTry()) {
+    const std::vector<std::string> drivers = DriversToTry();
+    std::string tried;
+    for (const std::string& name : drivers) {
       SDL_SetHint(SDL_HINT_AUDIODRIVER, name.c_str());
       if (OpenWith(format, mixer, why)) return true;
-      why = name + ": " + why;
+      tried += (tried.empty() ? "" : ", ") + name;
     }
+    if (drivers.size() == 1) why = drivers[0] + ": " + why;
+    else why = "no sound card" + (tried.empty() ? std::string() : "; tried " + tried);
     return false;
   }
 
