@@ -220,10 +220,11 @@ Environment:
   OM_RUNTIME_DIR          where single-instance locks live (default $XDG_RUNTIME_DIR/om)
   OM_SOUNDFONT            the SoundFont for MIDI music (default /usr/share/sounds/sf2/TimGM6mb.sf2)
 
-Exit status: 0 after a normal shutdown; 2 for bad options, a bad script or an
-output that could never be written (a capture into a missing or read-only folder,
-a capture frame after --frames, --audio-capture with --no-sound); 1 when the window
-could not be opened, an error box was shown, or a requested capture was not written.
+Exit status: 0 after a normal shutdown; 2 for bad options, a bad script, no display
+without --headless, or an output that could never be written (a capture into a
+missing or read-only folder, a capture frame after --frames, --audio-capture with
+--no-sound); 1 when the window could not be opened, an error box was shown, or a
+requested output was not written whole (a full disk, the WAV format's 4 GB limit).
 
 )";
 }
