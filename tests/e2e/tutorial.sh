@@ -35,6 +35,23 @@ grep -q "エラー発生" "$WORK/steps.err" && fail "the tutorial's run showed a
 [ -s "$GAME/shot.bmp" ] || fail "the tutorial's run wrote no capture"
 grep -q "BLOCK.BMP" "$WORK/steps.log" || fail "ompack list does not name the block: $(cat "$WORK/steps.log")"
 
+# The page shows the tutorial's CMakeLists.txt as it is (comments aside).
+python3 - "$SOURCE_DIR/docs/tutorial.md" "$SOURCE_DIR/docs/tutorial/CMakeLists.txt" <<'PY' ||
+import re, sys
+shown = re.search(r"`docs/tutorial/CMakeLists.txt`:\n\n```cmake\n(.*?)```", open(sys.argv[1]).read(), re.S).group(1)
+real = "".join(re.sub(r"\s*#.*", "", line).rstrip() + "\n" for line in open(sys.argv[2]) if not line.startswith("#"))
+assert shown == real, f"the page shows:\n{shown}\nthe file is:\n{real}"
+PY
+  fail "docs/tutorial.md shows another CMakeLists.txt than docs/tutorial/CMakeLists.txt"
+
+# As the page says, CXX=clang++ builds the same game with clang (Japanese texts included).
+(cd "$HOME/catch" && CXX=clang++ cmake -S . -B "$WORK/clang" -G Ninja -DCMAKE_PREFIX_PATH="$HOME/.local" &&
+  cmake --build "$WORK/clang") >"$WORK/clang.log" 2>&1 || fail "the tutorial does not build with clang: $(tail -20 "$WORK/clang.log")"
+cp -r "$GAME/art" "$GAME/data" "$WORK/clang/"
+(cd "$WORK/clang" && ./catch --headless --frames 30 --capture 30:"$WORK/clang.bmp" 2>"$WORK/clang.err") ||
+  fail "the clang build of the tutorial failed ($?): $(cat "$WORK/clang.err")"
+grep -q "エラー発生" "$WORK/clang.err" && fail "the clang build showed an error box: $(cat "$WORK/clang.err")"
+
 # A session: Space rings the bell (and counts), Right moves, Return changes the scene, Escape quits.
 printf '5 key down SPACE\n6 key up SPACE\n8 key down RIGHT\n30 key up RIGHT\n31 key down RETURN\n32 key up RETURN\n70 key down ESCAPE\n' \
   >"$WORK/session.txt"
