@@ -46,14 +46,15 @@ struct Fd {
   }
 };
 
+// At `at`, or (at < 0) where the stream stands: a pipe cannot seek.
 bool WriteAll(int fd, const uint8_t* data, size_t size, off_t at) {
   while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, at);
+    const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
-    at += n;
+    if (at >= 0) at += n;
   }
   return true;
 }
@@ -73,6 +74,8 @@ class WavWriter {
     bytes_ = 0;
     pending_.clear();
     failed_ = false;
+    // A pipe takes the header once, with the sizes of a stream of unknown length.
+    streaming_ = ::lseek(file_.fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
     lastCommit_ = std::chrono::steady_clock::now();
     return WriteHeader() || Fail(errno);
   }
@@ -135,17 +138,18 @@ class WavWriter {
     lastCommit_ = std::chrono::steady_clock::now();
     if (pending_.empty()) return;
     const size_t size = pending_.size() * sizeof(int16_t);
-    if (!WriteAll(file_.fd, reinterpret_cast<const uint8_t*>(pending_.data()), size, HeaderBytes + bytes_)) {
+    const off_t at = streaming_ ? -1 : static_cast<off_t>(HeaderBytes + bytes_);
+    if (!WriteAll(file_.fd, reinterpret_cast<const uint8_t*>(pending_.data()), size, at)) {
       Fail(errno);
       return;
     }
     bytes_ += size;
     pending_.clear();
-    if (!WriteHeader()) Fail(errno);
+    if (!streaming_ && !WriteHeader()) Fail(errno);
   }
 
   bool WriteHeader() {
-    const uint32_t bytes = static_cast<uint32_t>(bytes_);
+    const uint32_t bytes = streaming_ ? static_cast<uint32_t>(WavDataLimit) : static_cast<uint32_t>(bytes_);
     uint8_t h[HeaderBytes];
     std::memcpy(h, "RIFF", 4);
     PutU32(h + 4, 36 + bytes);
@@ -159,7 +163,7 @@ class WavWriter {
     PutU16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     PutU32(h + 40, bytes);
-    return WriteAll(file_.fd, h, sizeof h, 0);
+    return WriteAll(file_.fd, h, sizeof h, streaming_ ? -1 : 0);
   }
 
   // A write failed (a full disk): the file is cut back to what its header
@@ -180,6 +184,7 @@ class WavWriter {
   std::string path_;
   uint32_t rate_ = 44100;
   uint64_t bytes_ = 0;  // committed: written and counted by the header
+  bool streaming_ = false;
   std::vector<int16_t> pending_;
   std::chrono::steady_clock::time_point lastCommit_;
   std::atomic<bool> failed_{false};
