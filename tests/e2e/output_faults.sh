@@ -42,12 +42,12 @@ wait_for_header() {  # file, bytes, pid
 #    is brought up to date while the file grows; the recording is whole lines.
 for how in KILL "TERM TERM"; do
   rm -f killed.wav killed.txt
-  "$TOY" --headless --audio-capture killed.wav --record killed.txt 2>"$WORK/err.txt" &
+  "$TOY" --headless --audio-capture killed.wav --record killed.txt >/dev/null 2>"$WORK/err.txt" &
   pid=$!
   wait_for_header killed.wav 352800 $pid  # two seconds of sound
   for sig in $how; do kill -"$sig" $pid; done
   set +e
-  wait $pid
+  { wait $pid; } 2>/dev/null  # (no "Killed" report from the shell)
   set -e
   check_wav killed.wav "killed by $how" 352800
   [ "$(tail -c 1 killed.txt | od -An -c | tr -d ' ')" = '\n' ] || fail "killed by $how: the recording ends inside a line"
@@ -57,7 +57,7 @@ done
 
 # 2. A device that takes nothing: exit 1, and the message says why.
 set +e
-"$TOY" --headless --frames 60 --audio-capture /dev/full 2>"$WORK/err.txt"; status=$?
+"$TOY" --headless --frames 60 --audio-capture /dev/full >/dev/null 2>"$WORK/err.txt"; status=$?
 set -e
 expect_status 1 $status "an audio capture into /dev/full"
 grep -q "audio capture /dev/full could not be written (No space left on device)" "$WORK/err.txt" ||
@@ -76,7 +76,7 @@ if mount -t tmpfs -o size=256k tmpfs "$FULL" 2>/dev/null; then
     fail "no message about the full disk: $(cat "$WORK/err.txt")"
   [ -e "$FULL/shot.bmp" ] && fail "the partial capture was left behind ($(stat -c %s "$FULL/shot.bmp") bytes)"
   set +e
-  "$TOY" --headless --frames 600 --audio-capture "$FULL/sound.wav" 2>"$WORK/err.txt"; status=$?
+  "$TOY" --headless --frames 600 --audio-capture "$FULL/sound.wav" >/dev/null 2>"$WORK/err.txt"; status=$?
   set -e
   expect_status 1 $status "an audio capture on a full disk"
   grep -q "audio capture $FULL/sound.wav could not be written (No space left on device)" "$WORK/err.txt" ||
