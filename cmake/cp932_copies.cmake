@@ -7,10 +7,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   return()
 endif()
 
-add_executable(om_cp932_escape ${PROJECT_SOURCE_DIR}/tools/cp932_escape.cpp)
-target_compile_options(om_cp932_escape PRIVATE -O1)
-set_target_properties(om_cp932_escape PROPERTIES CXX_CLANG_TIDY "")
-
 function(om_all_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

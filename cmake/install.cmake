@@ -14,8 +14,15 @@ target_include_directories(ommain PRIVATE ${PROJECT_SOURCE_DIR}/src/platform)
 set_target_properties(omplatform PROPERTIES EXPORT_NAME platform)
 set_target_properties(om PROPERTIES EXPORT_NAME om)
 set_target_properties(ommain PROPERTIES EXPORT_NAME main)
-# An installed game is compiled as the framework is: program texts in CP932.
-target_compile_options(om INTERFACE $<INSTALL_INTERFACE:${OM_CP932_FLAGS}>)
+# The headers are C++20 (defaulted comparisons): a game that sets no standard gets it.
+target_compile_features(omplatform PUBLIC cxx_std_20)
+target_compile_features(om PUBLIC cxx_std_20)
+# An installed game is compiled as the framework is: program texts in CP932. g++
+# converts them itself; a game built with clang calls om_cp932_sources (omCp932.cmake),
+# which compiles copies made by the installed escape tool.
+target_compile_options(om INTERFACE
+  $<INSTALL_INTERFACE:$<$<CXX_COMPILER_ID:GNU>:-finput-charset=UTF-8>>
+  $<INSTALL_INTERFACE:$<$<CXX_COMPILER_ID:GNU>:-fexec-charset=CP932>>)
 target_include_directories(om INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_include_directories(omplatform INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 # A sanitizer build installs libraries that need the sanitizer runtime to link.
@@ -32,8 +39,13 @@ install(TARGETS omplatform om ommain EXPORT omTargets
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/om DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/platform/include/win DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT omTargets NAMESPACE om:: DESTINATION ${OM_CMAKE_DIR})
+# The CP932 escape tool for games built with clang, run at their build time.
+install(TARGETS om_cp932_escape RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/om)
+set(OM_CP932_ESCAPE_PATH ${CMAKE_INSTALL_LIBEXECDIR}/om/om_cp932_escape)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/omCp932.cmake DESTINATION ${OM_CMAKE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/packaging/omConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/packaging/omConfig.cmake INSTALL_DESTINATION ${OM_CMAKE_DIR})
+  ${PROJECT_BINARY_DIR}/packaging/omConfig.cmake INSTALL_DESTINATION ${OM_CMAKE_DIR}
+  PATH_VARS OM_CP932_ESCAPE_PATH)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/packaging/omConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/omConfig.cmake ${PROJECT_BINARY_DIR}/packaging/omConfigVersion.cmake

@@ -28,10 +28,10 @@ void DrawText(int32_t x, int32_t y, const char* text) {
 // Once, after the window exists.
 void StartPlay() {
   omDraw::Screen(640, 480, 1);                   // the display, sound, fonts, timers
-  omDraw::SetPackFile("data\\pictures.pak");     // made by: ompack pictures data/pictures.pak art
+  omDraw::SetPackFile("data\\pictures.pak");     // made by: ompack pictures build/data/pictures.pak pictures
   Sprites = omDraw::LoadPack("block.bmp", 2);    // a picture from the pack
-  Back = omDraw::LoadObject("art\\back.bmp", 2);  // or straight from a BMP file
-  omSound::SetPack("data\\sounds.pak");          // made by: ompack sounds data/sounds.pak sfx
+  Back = omDraw::LoadObject("art\\back.bmp", 2);  // or straight from a BMP file (art/ beside the program)
+  omSound::SetPack("data\\sounds.pak");          // made by: ompack sounds build/data/sounds.pak sfx
   Bell = omSound::LoadPack("bell.wav", 3);       // three mix copies: rings may overlap
   Best = omSystem::LoadNumber("best.dat");        // a settings file (absent: 0 here)
   if (Best < 0) Best = 0;

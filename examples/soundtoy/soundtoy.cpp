@@ -191,6 +191,11 @@ void Demo(int32_t frame) {
 }  // namespace
 
 extern const char GameTitle[] = "soundtoy";
+extern const char ProgramHelp[] =
+    "  (no arguments of its own; a short demonstration plays by itself)\n"
+    "  Keys: 1 tone  2 blip  3 chord  E echo  S echo sweep  M melody (from the pack)\n"
+    "        Left/Right pan  Up/Down volume  PageUp/PageDown frequency  Home reset\n"
+    "        L stream on/off  P pause the stream  T music on/off  B beep  Esc quit\n";
 
 // ---- The window: what is sounding, the melody's settings, the stream, the mix level ----
 namespace {

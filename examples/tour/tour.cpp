@@ -19,6 +19,12 @@
 #include "tour.h"
 
 extern const char GameTitle[] = "om tour";
+extern const char ProgramHelp[] =
+    "  -- scene=ID             start at a scene: transitions primitives raster filters blends\n"
+    "                          light glow rotation warps tunnel wipes textboxes\n"
+    "  -- check                print each frame's parameter values on stdout and stamp the\n"
+    "                          frame number into the corners (for tests of captures)\n"
+    "  Keys: Left/Right scene, Up/Down the scene's parameter, Space pause, Escape quit\n";
 
 namespace tour {
 

@@ -12,6 +12,7 @@
 #include "shell/fixed_text.h"
 #include "shell/report.h"
 #include "win/crt.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace {
@@ -70,6 +71,17 @@ void NoteUnreadableFile(const char* location, const char* windowsPath) {
   const std::string host = plat::ToHostPath(windowsPath ? windowsPath : "");
   std::fprintf(stderr, "%s: cannot read %s\n", location, host.c_str());
   omSystem::DebugLog("%s: cannot read %s", location, plat::Utf8ToCp932(host).c_str());
+}
+
+int32_t ReportPackNotOpened(const char* location, const char* windowsPath) {
+  const std::string_view path = windowsPath ? windowsPath : "";
+  if (path.empty() || path.back() == '\\') return ReportError(location, "パックファイル名が指定されていません", 0);
+  const std::string host = plat::ToHostPath(std::string(path));
+  const bool missing = win::GetFileAttributesA(windowsPath) == win::INVALID_FILE_ATTRIBUTES;
+  const char* what = missing ? "does not exist" : "cannot be read";
+  std::fprintf(stderr, "%s: the pack file %s %s\n", location, host.c_str(), what);
+  omSystem::DebugLog("%s: the pack file %s %s", location, plat::Utf8ToCp932(host).c_str(), what);
+  return ReportError(location, missing ? "パックファイルが見つかりません" : "パックファイルを開けません", 0);
 }
 
 }  // namespace shell

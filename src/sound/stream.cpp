@@ -7,6 +7,7 @@
 #include "om/shell.h"
 #include "om/sound.h"
 #include "shell/fixed_text.h"
+#include "shell/report.h"
 #include "sound/sound_internal.h"
 #include "win/crt.h"
 
@@ -46,7 +47,7 @@ bool SeekTo(std::FILE* f, uint32_t offset) { return std::fseek(f, static_cast<lo
 File OpenAt(const SoundStream& s, uint32_t offset, const char* location) {
   File file(win::fopen(s.packPath, "rb"));
   if (!file) {
-    ReportError(location, "パックファイル名が指定されていません", 0);
+    shell::ReportPackNotOpened(location, s.packPath);
     return nullptr;
   }
   if (!SeekTo(file.get(), offset)) {
@@ -73,7 +74,7 @@ int32_t LoadStream(const char* name, int32_t loopOffset) {
   const EntrySearch search = FindEntry(packPath, name, raw, entry);
   File file(raw);
   if (search != EntrySearch::Found) {
-    if (search == EntrySearch::NoPack) ReportError(Location, "パックファイル名が指定されていません", 0);
+    if (search == EntrySearch::NoPack) shell::ReportPackNotOpened(Location, packPath);
     else ReportError(Location, "WAVEファイルを読み込めません", 0);
     return -1;
   }

@@ -1,6 +1,8 @@
 # cmake --install into a temporary prefix, then a tiny game built against the
-# installed package twice (find_package and pkg-config) runs and draws its
-# picture and text; the installed Pilefall runs from its link in bin/.
+# installed package three times (find_package with g++ and with clang, setting
+# no language level and holding Japanese literals, and pkg-config) runs and draws
+# its picture and text; the installed Pilefall runs from its link in bin/.
+# (The tutorial's game is built from its page by tutorial.sh.)
 source "$(dirname "$0")/lib/common.sh"
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
@@ -47,10 +49,17 @@ assert px(50, 50) == b"\0\0\0", "background"
 PY
 }
 
-cmake -S "$SRC" -B "$WORK/tiny-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_CXX_FLAGS="$CXX_FLAGS" \
-  >"$WORK/tiny-cmake.log" 2>&1 || fail "configuring against the package failed: $(tail -20 "$WORK/tiny-cmake.log")"
-cmake --build "$WORK/tiny-cmake" >>"$WORK/tiny-cmake.log" 2>&1 || fail "building against the package failed: $(tail -20 "$WORK/tiny-cmake.log")"
-run_tiny "$WORK/tiny-cmake/tinygame" cmake
+for cxx in g++ clang++; do
+  CXX=$cxx cmake -S "$SRC" -B "$WORK/tiny-$cxx" -G Ninja -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_CXX_FLAGS="$CXX_FLAGS" \
+    >"$WORK/tiny-$cxx.log" 2>&1 || fail "$cxx: configuring against the package failed: $(tail -20 "$WORK/tiny-$cxx.log")"
+  cmake --build "$WORK/tiny-$cxx" >>"$WORK/tiny-$cxx.log" 2>&1 ||
+    fail "$cxx: building against the package failed: $(tail -20 "$WORK/tiny-$cxx.log")"
+  run_tiny "$WORK/tiny-$cxx/tinygame" "cmake-$cxx"
+done
+# The package names its dependencies as their own pkg-config files do, never a path of this machine.
+grep -q '^Requires:.* fluidsynth' "$PREFIX/lib/pkgconfig/om.pc" || fail "om.pc does not require fluidsynth: $(cat "$PREFIX/lib/pkgconfig/om.pc")"
+grep -E -q '^Libs:.*/[^ ]*\.so' "$PREFIX/lib/pkgconfig/om.pc" && fail "om.pc links a library by its path: $(grep '^Libs' "$PREFIX/lib/pkgconfig/om.pc")"
+grep -q '/libfluidsynth' "$PREFIX"/lib/cmake/om/*.cmake && fail "the CMake package links FluidSynth by its path"
 
 mkdir -p "$WORK/tiny-pc"
 export PKG_CONFIG_PATH="$PREFIX/lib/pkgconfig"
@@ -58,27 +67,4 @@ export PKG_CONFIG_PATH="$PREFIX/lib/pkgconfig"
 g++ -std=c++20 $CXX_FLAGS "$SRC/tinygame.cpp" -o "$WORK/tiny-pc/tinygame" $(pkg-config --cflags --libs om) \
   >"$WORK/tiny-pc.log" 2>&1 || fail "building with pkg-config failed: $(tail -20 "$WORK/tiny-pc.log")"
 run_tiny "$WORK/tiny-pc/tinygame" pkgconfig
-# The tutorial's game: its packs made by the installed ompack, a sound, a settings
-# file, two scenes; a run without any error box ends with 0.
-TUT="$WORK/tutorial"
-cmake -S "$SOURCE_DIR/docs/tutorial" -B "$TUT" -G Ninja -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_CXX_FLAGS="$CXX_FLAGS" \
-  >"$WORK/tutorial.log" 2>&1 && cmake --build "$TUT" >>"$WORK/tutorial.log" 2>&1 ||
-  fail "the tutorial does not build against the package: $(tail -20 "$WORK/tutorial.log")"
-mkdir -p "$TUT/art" "$TUT/sfx" "$TUT/data"
-cp "$PREFIX/lib/pilefall/bmp/back.bmp" "$TUT/art/back.bmp"
-cp "$PREFIX/lib/pilefall/bmp/block.bmp" "$TUT/block.bmp"
-python3 - "$TUT/sfx/bell.wav" <<'PY'
-import math, struct, sys
-rate, n = 22050, 4410
-data = b"".join(struct.pack("<h", int(8000 * math.sin(i * 2 * math.pi * 880 / rate))) for i in range(n))
-head = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
-open(sys.argv[1], "wb").write(head + b"data" + struct.pack("<I", len(data)) + data)
-PY
-"$PREFIX/bin/ompack" pictures "$TUT/data/pictures.pak" "$TUT/block.bmp" >/dev/null || fail "the installed ompack failed (pictures)"
-"$PREFIX/bin/ompack" sounds "$TUT/data/sounds.pak" "$TUT/sfx" >/dev/null || fail "the installed ompack failed (sounds)"
-printf '5 key down SPACE\n6 key up SPACE\n8 key down RIGHT\n30 key up RIGHT\n31 key down RETURN\n32 key up RETURN\n70 key down ESCAPE\n' >"$WORK/tutorial.txt"
-(cd "$WORK" && "$TUT/catch" --headless --script "$WORK/tutorial.txt" --capture 20:"$WORK/tutorial.bmp" 2>"$WORK/tutorial.err") ||
-  fail "the tutorial's game failed ($?): $(cat "$WORK/tutorial.err")"
-[ "$(cat "$TUT/best.dat" 2>/dev/null)" = 1 ] || fail "the tutorial's game did not keep its count: $(cat "$WORK/tutorial.err")"
-[ -n "${KEEP_TUTORIAL_CAPTURE:-}" ] && cp "$WORK/tutorial.bmp" "$KEEP_TUTORIAL_CAPTURE"
 echo "ok"

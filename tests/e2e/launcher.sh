@@ -19,9 +19,23 @@ set -e
 expect_status 2 $status "a malformed script"
 grep -q "bad.txt:2:" "$WORK/err.txt" || fail "the error does not give file and line: $(cat "$WORK/err.txt")"
 
-# No display: the program says so and runs headless.
-"$PILEFALL" --frames 20 2>"$WORK/err.txt"; expect_status 0 $? "--frames without a display"
-grep -q "running headless" "$WORK/err.txt" || fail "no note about running headless"
+# No display: the program says so and ends, rather than running unseen.
+set +e
+"$PILEFALL" --frames 20 2>"$WORK/err.txt"; status=$?
+set -e
+expect_status 2 $status "--frames without a display"
+grep -q "no display: .*use --headless" "$WORK/err.txt" || fail "no word about the missing display: $(cat "$WORK/err.txt")"
+
+# The examples' help shows their own arguments and keys beside the launcher's options.
+"$BUILD_DIR/examples/tour/tour" --help >"$WORK/tour-help.txt"; expect_status 0 $? "tour --help"
+for want in "--headless" "scene=ID" "-- check" "transitions"; do
+  grep -q -- "$want" "$WORK/tour-help.txt" || fail "tour --help does not show $want"
+done
+"$BUILD_DIR/examples/soundtoy/soundtoy" --help >"$WORK/toy-help.txt"; expect_status 0 $? "soundtoy --help"
+for want in "--audio-capture" "echo sweep" "PageUp/PageDown frequency"; do
+  grep -q -- "$want" "$WORK/toy-help.txt" || fail "soundtoy --help does not show $want"
+done
+grep -q "The program's own" "$WORK/help.txt" && fail "pilefall --help shows program lines it does not have"
 
 # Escape from a script ends the run before the frame limit.
 printf '# quit early\n5 key down ESCAPE\n' >"$WORK/quit.txt"

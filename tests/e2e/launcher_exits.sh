@@ -47,6 +47,19 @@ run 2 "cannot open the script"               "$P" --headless --frames 5 --script
 run 1 "frame 20 .* was not written: the run ended after frame [0-9]+" \
                                              "$P" --headless --frames 100 --script "$WORK/escape.txt" --capture 20:"$WORK/out/late.bmp"
 run 2 "--record .*folder .*missing does not exist" "$P" --headless --frames 5 --record "$WORK/missing/r.txt"
+# A time line is a frame time a recording can hold (at most 10 s), refused past it before the run.
+printf '1 time 16000\n2 time 10000000\n3 time 10000001\n' >"$WORK/hour.txt"
+run 2 'hour.txt:3: expected "time MICROSECONDS" \(0 to 10000000' "$P" --headless --frames 5 --script "$WORK/hour.txt"
+# A bad token is echoed cut: a 10 MB key name gives one short line.
+python3 -c "print('5 key down ' + 'Q' * 10_000_000)" >"$WORK/longkey.txt"
+run 2 "longkey.txt:1: unknown key name \"Q{40}…\"\$" "$P" --headless --frames 5 --script "$WORK/longkey.txt"
+[ "$(wc -c <"$WORK/stderr.txt")" -lt 200 ] ||
+  { echo "FAIL: the bad key name was echoed whole ($(wc -c <"$WORK/stderr.txt") bytes)" >&2; failures=$((failures + 1)); }
+# No display and no --headless: one line that says so, before anything runs.
+run 2 "^[^ ]*pilefall: no display: .*; use --headless for a run without a window$" "$P" --frames 5
+[ "$(wc -l <"$WORK/stderr.txt")" = 1 ] ||
+  { echo "FAIL: more than one line without a display: $(cat "$WORK/stderr.txt")" >&2; failures=$((failures + 1)); }
+DISPLAY=:7391 run 2 "no display: cannot open a window .*; use --headless" "$P" --frames 5
 run 2 "backwards.txt:3"                      "$P" --headless --frames 5 --script "$WORK/backwards.txt" --record "$WORK/out/r.txt"
 # A recording of a headless run replays to the same frame.
 printf '3 key down RIGHT\n4 key up RIGHT\n9 key down DOWN\n40 key up DOWN\n' >"$WORK/moves.txt"

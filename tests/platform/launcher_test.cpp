@@ -2,6 +2,7 @@
 
 #include "launcher/script.h"
 #include "plat/options.h"
+#include "support/test_game.h"
 #include "win/user.h"
 
 namespace {
@@ -161,4 +162,82 @@ TEST(Scripts, AMalformedLineNamesTheFileLineAndReason) {
     EXPECT_FALSE(plat::script::Parse(c.text, "s.txt", events, error)) << c.text;
     EXPECT_TRUE(error.starts_with(c.expected)) << error;
   }
+}
+
+TEST(Scripts, TimeLinesAreBoundedToTenSecondsAFrame) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"3 time 10000000\n", true},      // the bound itself
+      {"3 time 10000001\n", false},     // one microsecond past it
+      {"3 time 3600000000\n", false},   // an hour
+      {"3 time 99999999999\n", false},  // past 32 bits
+  };
+  for (const Case& c : cases) {
+    std::vector<plat::script::Event> events;
+    std::string error;
+    EXPECT_EQ(plat::script::Parse(c.text, "t.txt", events, error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_TRUE(error.starts_with("t.txt:1: expected \"time MICROSECONDS\" (0 to 10000000")) << error;
+    }
+  }
+}
+
+TEST(Scripts, ABadTokenIsEchoedCut) {
+  const std::string huge(10'000'000, 'Q');
+  struct Case {
+    std::string text;
+    std::string echoed;  // what the error quotes
+  };
+  // Two-byte characters at the cut: the cut never splits one.
+  std::string wide;
+  for (int i = 0; i < 30; ++i) wide += "\xC3\xA9";  // é
+  const Case cases[] = {
+      {"5 key down " + huge + "\n", std::string(40, 'Q') + "\xE2\x80\xA6"},
+      {huge + " close\n", std::string(40, 'Q') + "\xE2\x80\xA6"},
+      {"5 " + huge + "\n", std::string(40, 'Q') + "\xE2\x80\xA6"},
+      {"5 close " + huge + "\n", std::string(40, 'Q') + "\xE2\x80\xA6"},
+      {"5 key down " + wide + "\n", wide.substr(0, 40) + "\xE2\x80\xA6"},
+      {"5 key down Q" + wide + "\n", "Q" + wide.substr(0, 38) + "\xE2\x80\xA6"},  // 39 bytes: é would straddle 40
+      {"5 key down " + std::string(40, 'Q') + "\n", std::string(40, 'Q')},       // 40 bytes: whole
+  };
+  for (const Case& c : cases) {
+    std::vector<plat::script::Event> events;
+    std::string error;
+    ASSERT_FALSE(plat::script::Parse(c.text, "s.txt", events, error));
+    EXPECT_LT(error.size(), 160u);
+    EXPECT_NE(error.find("\"" + c.echoed + "\""), std::string::npos) << error;
+  }
+}
+
+TEST(Scripts, ARecordedStallIsKeptAtTheBoundAndReplays) {
+  testgame::TempDir dir;
+  const std::string path = dir.File("rec.txt");
+  std::string error;
+  ASSERT_TRUE(plat::script::StartRecording(path, error)) << error;
+  plat::script::RecordTime(2, 16000);
+  plat::script::RecordTime(3, uint64_t{5'000'000'000});  // the clock stood 83 minutes (a suspended machine)
+  // Written as it goes, in whole lines: what a killed run leaves reads back.
+  const std::string partial = testgame::ReadFile(path);
+  EXPECT_TRUE(partial.ends_with("3 time 10000000\n")) << partial;
+  plat::script::StopRecording();
+  std::vector<plat::script::Event> events;
+  ASSERT_TRUE(plat::script::Load(path, events, error)) << error;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].micros, 16000u);
+  EXPECT_EQ(events[1].micros, plat::script::MaxFrameMicros);
+}
+
+TEST(LauncherOptions, TheProgramsOwnHelpFollowsTheLaunchersOptions) {
+  const std::string help = plat::HelpText("/x/y/tour", "  -- scene=ID   start at a scene\n");
+  const size_t options = help.find("-h, --help");
+  const size_t own = help.find("The program's own (tour):\n  -- scene=ID   start at a scene\n");
+  const size_t arguments = help.find("Arguments that are not options");
+  ASSERT_NE(options, std::string::npos);
+  ASSERT_NE(own, std::string::npos) << help;
+  EXPECT_LT(options, own);
+  EXPECT_LT(own, arguments);
+  EXPECT_EQ(plat::HelpText("tour").find("The program's own"), std::string::npos) << "nothing when it has none";
 }

@@ -137,7 +137,7 @@ TEST_F(SoundPacks, FailuresAreReportedWithTheirTexts) {
     const char* text;
   } cases[] = {
       {"mix", "s.pak", "ALPHA.WAV", 11, "omSound::LoadPack : ミックス数が多過ぎます"},
-      {"no such pack", "none.pak", "ALPHA.WAV", 1, "omSound::LoadPack : パックファイル名が指定されていません"},
+      {"a named pack that is missing", "none.pak", "ALPHA.WAV", 1, "omSound::LoadPack : パックファイルが見つかりません"},
       {"no such entry", "s.pak", "GAMMA.WAV", 1, "omSound::LoadPack : WAVEファイルを読み込めません"},
       {"entry past the end", "bad.pak", "TWO.WAV", 1, "omSound::LoadPack : WAVEファイルを読み込めません"},
       {"name without its end", "noname.pak", "N", 1, "omSound::LoadPack : WAVEファイルを読み込めません"},
@@ -151,6 +151,15 @@ TEST_F(SoundPacks, FailuresAreReportedWithTheirTexts) {
   }
   omSound::SetPack(folder_.Rel("bad.pak").c_str());
   EXPECT_GE(omSound::LoadPack("one.wav", 1), 0) << "entries before the damage still load";
+}
+
+TEST_F(SoundPacks, AMissingPackIsNamedWithItsHostPath) {
+  omSound::SetPack(folder_.Rel("data\\sounds.pak").c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(omSound::LoadPack("bell.wav", 1), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(folder_.Host("data/sounds.pak") + " does not exist"), std::string::npos) << err;
+  EXPECT_EQ(LastBox(), "omSound::LoadPack : パックファイルが見つかりません");
 }
 
 TEST_F(SoundPacks, LongNameLoadsButIsReported) {

@@ -250,16 +250,16 @@ TEST_F(Streams, FailuresAreReportedWithTheirTexts) {
   EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::LoadStream : WAVEファイルを読み込めません");
   omSound::SetPack(folder_.Rel("none.pak").c_str());
   EXPECT_EQ(omSound::LoadStream("s.wav", 0), -1);
-  EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::LoadStream : パックファイル名が指定されていません");
+  EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::LoadStream : パックファイルが見つかりません");
 
   // The pack vanishes while the stream plays.
   omSound::PlayLoop(0, -1);
   std::filesystem::remove(folder_.Host("s.pak"));
   plat::test::AdvanceClock(20);
   EXPECT_EQ(omSound::Streaming(), 0);
-  EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::Streaming : パックファイル名が指定されていません");
+  EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::Streaming : パックファイルが見つかりません");
   EXPECT_EQ(omSound::ResetStream(0), 0);
-  EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::ResetStream : パックファイル名が指定されていません");
+  EXPECT_EQ(plat::test::MessageBoxes().back().text, "omSound::ResetStream : パックファイルが見つかりません");
 }
 
 }  // namespace

@@ -152,6 +152,9 @@ TEST_F(Blits, LoadPackConvertsPixelsAndFindsUpperCasedNames) {
   testgame::WriteFile(Host("a.pak"), pack);
   EXPECT_EQ(omDraw::LoadPack("title.bmp", 2), 0);
   EXPECT_EQ(BoxTexts().at(0), "omDraw::LoadPack : パックファイル名が指定されていません");
+  omDraw::SetPackFile(Name("missing.pak").c_str());
+  EXPECT_EQ(omDraw::LoadPack("title.bmp", 2), 0);
+  EXPECT_EQ(BoxTexts().at(1), "omDraw::LoadPack : パックファイルが見つかりません") << "named, but not there";
   omDraw::SetPackFile(Name("a.pak").c_str());
   const int32_t n = omDraw::LoadPack("title.bmp", 2);
   ASSERT_EQ(n, 4);
@@ -166,7 +169,7 @@ TEST_F(Blits, LoadPackConvertsPixelsAndFindsUpperCasedNames) {
   EXPECT_EQ(BackPixel(1, 0), 0x0001u);
   EXPECT_EQ(BackPixel(2, 0), 0xFFFFu);
   EXPECT_EQ(omDraw::LoadPack("lower.bmp", 2), 0);
-  EXPECT_EQ(BoxTexts().at(1), "omDraw::LoadPack : BMPファイルを読み込めません");
+  EXPECT_EQ(BoxTexts().at(2), "omDraw::LoadPack : BMPファイルを読み込めません");
   EXPECT_EQ(omDraw::SwapPack("TITLE.BMP", 7, 2), 7);
   EXPECT_EQ(DrawObjectTable[5].name[0], '\0');
   // Lost pack objects come back from the pack.

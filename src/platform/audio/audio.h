@@ -137,6 +137,8 @@ CaptureSink* Sink(bool threaded);
 // Moves queued audio to the file (before a format change, at the end).
 void Flush();
 void Finish();
+// The most sound bytes a capture file takes (the WAV format's limit; tests set less).
+void SetDataLimit(uint64_t bytes);
 }  // namespace plat::audio::capture
 
 namespace plat::mci {

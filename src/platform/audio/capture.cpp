@@ -1,7 +1,11 @@
 // --audio-capture FILE.wav: the mixed output as a 16-bit stereo WAV file at the
 // rate the output first opened with. Off the audio thread only: a threaded
 // driver hands its blocks over through a lock-free queue to a writer thread.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +21,6 @@
 namespace plat::audio::capture {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 void PutU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -29,60 +29,130 @@ void PutU16(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
+constexpr uint32_t HeaderBytes = 44;
+// The RIFF size (36 + data) is 32-bit: the largest whole number of frames that fits.
+constexpr uint64_t WavDataLimit = (0xFFFFFFFFull - 36) / 4 * 4;
+uint64_t DataLimit = WavDataLimit;
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+  void Reset(int to = -1) {
+    if (fd >= 0) ::close(fd);
+    fd = to;
+  }
+};
+
+// At `at`, or (at < 0) where the stream stands: a pipe cannot seek.
+bool WriteAll(int fd, const uint8_t* data, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    if (at >= 0) at += n;
+  }
+  return true;
+}
+
 // The file, with a linear resampler for blocks at another rate than the file's.
+// It stays a valid WAV while it grows: samples are gathered and committed at
+// least every quarter second of sound (and every half second of the wall clock),
+// each commit writing the samples and then a header that counts them, so a run
+// that is killed leaves a file whose header matches its data.
 class WavWriter {
  public:
   bool Open(const std::string& path, uint32_t rate) {
-    file_.reset(std::fopen(path.c_str(), "wb"));
-    if (!file_) return false;
+    file_.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file_.fd < 0) return false;
+    path_ = path;
     rate_ = rate;
     bytes_ = 0;
-    WriteHeader();
-    return true;
+    pending_.clear();
+    failed_ = false;
+    // A pipe takes the header once, with the sizes of a stream of unknown length.
+    streaming_ = ::lseek(file_.fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    lastCommit_ = std::chrono::steady_clock::now();
+    return WriteHeader() || Fail(errno);
   }
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_.fd >= 0; }
+  bool Failed() const { return failed_; }
+  bool TakeFailure() { return failed_.exchange(false); }
 
   void Write(std::span<const int16_t> stereo, uint32_t rate) {
-    if (!file_) return;
+    if (!IsOpen()) return;
     if (rate == rate_) {
       Append(stereo);
-      return;
-    }
-    // Frames of the block at the file's rate, interpolated between neighbours.
-    const size_t frames = stereo.size() / 2;
-    for (size_t i = 0; i < frames; ++i) {
-      const int16_t cur[2] = {stereo[2 * i], stereo[2 * i + 1]};
-      while (phase_ < 1.0) {
-        int16_t out[2];
-        for (int c = 0; c < 2; ++c)
-          out[c] = static_cast<int16_t>(previous_[c] + (cur[c] - previous_[c]) * phase_);
-        Append(out);
-        phase_ += static_cast<double>(rate) / rate_;
+    } else {
+      // Frames of the block at the file's rate, interpolated between neighbours.
+      const size_t frames = stereo.size() / 2;
+      for (size_t i = 0; i < frames && IsOpen(); ++i) {
+        const int16_t cur[2] = {stereo[2 * i], stereo[2 * i + 1]};
+        while (phase_ < 1.0) {
+          int16_t out[2];
+          for (int c = 0; c < 2; ++c)
+            out[c] = static_cast<int16_t>(previous_[c] + (cur[c] - previous_[c]) * phase_);
+          Append(out);
+          phase_ += static_cast<double>(rate) / rate_;
+        }
+        phase_ -= 1.0;
+        previous_[0] = cur[0];
+        previous_[1] = cur[1];
       }
-      phase_ -= 1.0;
-      previous_[0] = cur[0];
-      previous_[1] = cur[1];
     }
+    if (!IsOpen()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (pending_.size() >= rate_ / 2 || now - lastCommit_ >= std::chrono::milliseconds(500)) Commit();
   }
 
   void Close() {
-    if (!file_) return;
-    WriteHeader();
-    file_.reset();
+    if (!IsOpen()) return;
+    Commit();
+    file_.Reset();
   }
 
  private:
   void Append(std::span<const int16_t> samples) {
-    // WAV sizes are 32-bit: stop before the file would outgrow them.
-    const size_t bytes = samples.size_bytes();
-    if (bytes_ + bytes > 0xFFFFFF00u) return;
-    std::fwrite(samples.data(), 1, bytes, file_.get());
-    bytes_ += static_cast<uint32_t>(bytes);
+    if (!IsOpen()) return;
+    const uint64_t used = bytes_ + pending_.size() * 2;
+    const uint64_t room = DataLimit > used ? DataLimit - used : 0;
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(samples.size(), room / 4 * 2));
+    pending_.insert(pending_.end(), samples.begin(), samples.begin() + static_cast<ptrdiff_t>(take));
+    if (take == samples.size()) return;
+    // Full: the file keeps what fits, and the run says it was cut.
+    Commit();
+    if (!IsOpen()) return;
+    std::fprintf(stderr, "error: the audio capture %s reached the WAV format's size limit (%llu bytes of sound, %.1f s); "
+                 "the rest of the run was not captured\n", path_.c_str(), static_cast<unsigned long long>(bytes_),
+                 static_cast<double>(bytes_) / (4.0 * rate_));
+    failed_ = true;
+    file_.Reset();
   }
-  void WriteHeader() {
-    uint8_t h[44];
+
+  // The gathered samples, then the header that counts them.
+  void Commit() {
+    lastCommit_ = std::chrono::steady_clock::now();
+    if (pending_.empty()) return;
+    const size_t size = pending_.size() * sizeof(int16_t);
+    const off_t at = streaming_ ? -1 : static_cast<off_t>(HeaderBytes + bytes_);
+    if (!WriteAll(file_.fd, reinterpret_cast<const uint8_t*>(pending_.data()), size, at)) {
+      Fail(errno);
+      return;
+    }
+    bytes_ += size;
+    pending_.clear();
+    if (!streaming_ && !WriteHeader()) Fail(errno);
+  }
+
+  bool WriteHeader() {
+    const uint32_t bytes = streaming_ ? static_cast<uint32_t>(WavDataLimit) : static_cast<uint32_t>(bytes_);
+    uint8_t h[HeaderBytes];
     std::memcpy(h, "RIFF", 4);
-    PutU32(h + 4, 36 + bytes_);
+    PutU32(h + 4, 36 + bytes);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     PutU32(h + 16, 16);
     PutU16(h + 20, 1);
@@ -92,15 +162,32 @@ class WavWriter {
     PutU16(h + 32, 4);
     PutU16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    PutU32(h + 40, bytes_);
-    std::fseek(file_.get(), 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_.get());
-    std::fseek(file_.get(), 0, SEEK_END);
+    PutU32(h + 40, bytes);
+    return WriteAll(file_.fd, h, sizeof h, streaming_ ? -1 : 0);
   }
 
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  // A write failed (a full disk): the file is cut back to what its header
+  // counts, and the run ends with the failure reported.
+  bool Fail(int error) {
+    std::fprintf(stderr, "error: the audio capture %s could not be written (%s); it holds %.1f s of sound\n",
+                 path_.c_str(), std::strerror(error), static_cast<double>(bytes_) / (4.0 * rate_));
+    if (::ftruncate(file_.fd, static_cast<off_t>(HeaderBytes + bytes_)) != 0) {
+      // A device that cannot be cut (/dev/full) keeps what it has.
+    }
+    failed_ = true;
+    pending_.clear();
+    file_.Reset();
+    return false;
+  }
+
+  Fd file_;
+  std::string path_;
   uint32_t rate_ = 44100;
-  uint32_t bytes_ = 0;
+  uint64_t bytes_ = 0;  // committed: written and counted by the header
+  bool streaming_ = false;
+  std::vector<int16_t> pending_;
+  std::chrono::steady_clock::time_point lastCommit_;
+  std::atomic<bool> failed_{false};
   double phase_ = 0.0;
   int16_t previous_[2] = {0, 0};
 };
@@ -182,10 +269,11 @@ QueueSink& Queue() {
 void Start() {
   const std::string& path = CurrentOptions().audioCapture;
   if (path.empty() || Writer.IsOpen()) return;
-  if (!Writer.Open(path, Format().rate)) {
-    std::fprintf(stderr, "error: cannot write the audio capture %s\n", path.c_str());
+  if (!Writer.Open(path, Format().rate) && !Writer.Failed()) {
+    std::fprintf(stderr, "error: cannot write the audio capture %s (%s)\n", path.c_str(), std::strerror(errno));
     NoteOutputFailure();
   }
+  // A failed first header is reported with the other failures when the capture ends.
 }
 
 CaptureSink* Sink(bool threaded) {
@@ -202,6 +290,10 @@ void Flush() {
 void Finish() {
   Queue().StopThread();
   Writer.Close();
+  // Reported here, on the main thread, whichever thread met the failure.
+  if (Writer.TakeFailure()) NoteOutputFailure();
 }
+
+void SetDataLimit(uint64_t bytes) { DataLimit = std::min(bytes / 4 * 4, WavDataLimit); }
 
 }  // namespace plat::audio::capture

@@ -16,6 +16,7 @@ struct Output {
   int32_t users = 0;
   bool captureStarted = false;
   bool lost = false;  // closed under its users; the next pump reopens it
+  bool silentNoted = false;  // the missing sound card was reported
 };
 
 Output& State() {
@@ -23,12 +24,8 @@ Output& State() {
   return output;
 }
 
-bool OpenDriver(Output& o, std::string& why) {
-  o.driver = ActiveBackend() == Backend::Sdl ? MakeSdlDriver() : MakeNullDriver();
-  if (!o.captureStarted) {
-    capture::Start();
-    o.captureStarted = true;
-  }
+bool OpenWith(Output& o, std::unique_ptr<Driver> driver, std::string& why) {
+  o.driver = std::move(driver);
   o.mixer.SetCapture(capture::Sink(o.driver->Threaded()));
   if (!o.driver->Open(o.format, o.mixer, why)) {
     o.mixer.SetCapture(nullptr);
@@ -36,6 +33,22 @@ bool OpenDriver(Output& o, std::string& why) {
     return false;
   }
   return true;
+}
+
+bool OpenDriver(Output& o, std::string& why) {
+  if (!o.captureStarted) {
+    capture::Start();
+    o.captureStarted = true;
+  }
+  if (ActiveBackend() != Backend::Sdl) return OpenWith(o, MakeNullDriver(), why);
+  if (OpenWith(o, MakeSdlDriver(), why)) return true;
+  // No sound card: the mix runs on the null device, on the real clock, so the
+  // program's sounds behave as they would (cursors move, captures are made).
+  if (!o.silentNoted) {
+    std::fprintf(stderr, "note: no sound output (%s); sounds are mixed but not heard\n", why.c_str());
+    o.silentNoted = true;
+  }
+  return OpenWith(o, MakeNullDriver(), why);
 }
 
 void CloseDriver(Output& o) {
@@ -128,6 +141,7 @@ void Reset() {
   o.format = PcmFormat{};
   capture::Finish();
   o.captureStarted = false;
+  o.silentNoted = false;
 }
 
 }  // namespace plat::audio

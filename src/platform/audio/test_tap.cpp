@@ -32,5 +32,6 @@ std::vector<int16_t> TakeRecordedAudio() {
 
 uint32_t AudioRate() { return audio::Format().rate; }
 void LoseAudioDevice() { audio::LoseDevice(); }
+void SetAudioCaptureLimit(uint64_t bytes) { audio::capture::SetDataLimit(bytes == 0 ? ~uint64_t{0} : bytes); }
 
 }  // namespace plat::test

@@ -1,7 +1,10 @@
 // The present dispatcher, --capture FRAME:FILE and the frame-time log.
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "winmm/clock.h"
@@ -38,7 +41,8 @@ void Show(const Frame& frame) {
   const uint32_t now = CurrentFrame();
   for (const FrameCapture& c : CurrentOptions().captures) {
     if (c.frame == now && !WriteBmp24(c.file, frame)) {
-      std::fprintf(stderr, "error: cannot write the capture of frame %u to %s\n", now, c.file.c_str());
+      std::fprintf(stderr, "error: cannot write the capture of frame %u to %s (%s)\n", now, c.file.c_str(),
+                   std::strerror(errno));
       NoteOutputFailure();
     }
   }
@@ -95,7 +99,11 @@ bool WriteBmp24(const std::string& path, const Frame& f) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  return std::fclose(file) == 0 && ok;
+  if (std::fclose(file) == 0 && ok) return true;
+  // A cut picture is no capture: the file goes (a device named as the file stays).
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  return false;
 }
 
 }  // namespace plat::present

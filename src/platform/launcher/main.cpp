@@ -13,13 +13,16 @@
 #include "win/kernel.h"
 #include "win/user.h"
 
+// Replaced by the program's own definition when it has one.
+[[gnu::weak]] extern const char ProgramHelp[] = "";
+
 int main(int argc, char** argv) {
   plat::Options options;
   std::string error;
   const std::string program = argc > 0 ? argv[0] : "program";
   switch (plat::ParseOptions(argc, argv, options, error)) {
     case plat::ParseOutcome::Help:
-      std::fputs(plat::HelpText(program).c_str(), stdout);
+      std::fputs(plat::HelpText(program, ProgramHelp).c_str(), stdout);
       return 0;
     case plat::ParseOutcome::Error:
       std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());

@@ -174,11 +174,17 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, s
   return ParseOutcome::Run;
 }
 
-std::string HelpText(const std::string& program) {
+std::string HelpText(const std::string& program, const std::string& programHelp) {
+  std::string own;
+  if (!programHelp.empty()) {
+    const std::string name = std::filesystem::path(program).filename().string();
+    own = "\nThe program's own (" + name + "):\n" + programHelp;
+    if (own.back() != '\n') own += '\n';
+  }
   return "Usage: " + program + R"( [OPTIONS] [-- PROGRAM ARGUMENTS]
 
 Options:
-  --headless              run without a window (also chosen when no display can be opened)
+  --headless              run without a window or sound card (needed where there is no display)
   --frames N              close the window after frame N, as a user would; exit 0
   --script FILE           deliver scripted input (format below)
   --capture FRAME:FILE    write the frame shown at FRAME as a 24-bit BMP (repeatable)
@@ -190,7 +196,7 @@ Options:
   --record FILE           write the session's input and each frame's time as a script;
                           a headless run of it (--script FILE) shows the same frames
   -h, --help              show this text
-
+)" + own + R"(
 Arguments that are not options (and all after "--") are passed to the program as its
 command line, each one quoted there when it holds blanks or quotes.
 
@@ -205,7 +211,7 @@ the events of line "N ..." arrive as window messages before frame N runs):
   23 mouse dblclick right
   30 close                # the window's close button
   31 time 16667           # frame 31 starts 16667 us after the clock read before it
-                          #   (written by --record; replayed on the headless clock)
+                          #   (0 to 10000000; written by --record; replayed on the headless clock)
 Frame numbers never go backwards. A malformed script stops the program before
 it starts (exit status 2).
 
@@ -214,10 +220,11 @@ Environment:
   OM_RUNTIME_DIR          where single-instance locks live (default $XDG_RUNTIME_DIR/om)
   OM_SOUNDFONT            the SoundFont for MIDI music (default /usr/share/sounds/sf2/TimGM6mb.sf2)
 
-Exit status: 0 after a normal shutdown; 2 for bad options, a bad script or an
-output that could never be written (a capture into a missing or read-only folder,
-a capture frame after --frames, --audio-capture with --no-sound); 1 when the window
-could not be opened, an error box was shown, or a requested capture was not written.
+Exit status: 0 after a normal shutdown; 2 for bad options, a bad script, no display
+without --headless, or an output that could never be written (a capture into a
+missing or read-only folder, a capture frame after --frames, --audio-capture with
+--no-sound); 1 when the window could not be opened, an error box was shown, or a
+requested output was not written whole (a full disk, the WAV format's 4 GB limit).
 
 )";
 }

@@ -43,6 +43,18 @@ bool ParseNumber(const std::string& word, int64_t low, int64_t high, int64_t& va
   return used == word.size() && value >= low && value <= high;
 }
 
+}  // namespace
+
+std::string EchoToken(const std::string& token) {
+  constexpr size_t Shown = 40;
+  if (token.size() <= Shown) return token;
+  size_t cut = Shown;
+  while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+  return token.substr(0, cut) + "…";
+}
+
+namespace {
+
 bool ParseButton(const std::string& word, int32_t& button) {
   if (word == "left") button = 0;
   else if (word == "right") button = 1;
@@ -56,7 +68,7 @@ bool ParseLine(std::istringstream& words, Event& event, std::string& why) {
   words >> frame;
   int64_t n = 0;
   if (!ParseNumber(frame, 1, 0xFFFFFFFF, n)) {
-    why = "expected a frame number (1 or more), found \"" + frame + "\"";
+    why = "expected a frame number (1 or more), found \"" + EchoToken(frame) + "\"";
     return false;
   }
   event.frame = static_cast<uint32_t>(n);
@@ -67,8 +79,8 @@ bool ParseLine(std::istringstream& words, Event& event, std::string& why) {
     std::string micros;
     words >> micros;
     int64_t us = 0;
-    if (!ParseNumber(micros, 0, 3600000000, us)) {
-      why = "expected \"time MICROSECONDS\" (0 to 3600000000)";
+    if (!ParseNumber(micros, 0, MaxFrameMicros, us)) {
+      why = "expected \"time MICROSECONDS\" (0 to " + std::to_string(MaxFrameMicros) + ", 10 seconds)";
       return false;
     }
     event.kind = Kind::Time;
@@ -84,7 +96,7 @@ bool ParseLine(std::istringstream& words, Event& event, std::string& why) {
     }
     event.key = KeyFromName(name);
     if (event.key == 0) {
-      why = name.empty() ? "missing key name" : "unknown key name \"" + name + "\"";
+      why = name.empty() ? "missing key name" : "unknown key name \"" + EchoToken(name) + "\"";
       return false;
     }
   } else if (device == "mouse") {
@@ -114,11 +126,11 @@ bool ParseLine(std::istringstream& words, Event& event, std::string& why) {
     }
   } else {
     why = device.empty() ? "missing event after the frame number"
-                         : "unknown event \"" + device + "\" (expected key, mouse, close or time)";
+                         : "unknown event \"" + EchoToken(device) + "\" (expected key, mouse, close or time)";
     return false;
   }
   if (words >> extra) {
-    why = "unexpected \"" + extra + "\" at the end of the line";
+    why = "unexpected \"" + EchoToken(extra) + "\" at the end of the line";
     return false;
   }
   return true;
@@ -240,6 +252,9 @@ bool StartRecording(const std::string& path, std::string& error) {
     return false;
   }
   Record.path = path;
+  // Each line reaches the file whole when it is written: a run that is killed
+  // leaves a script of complete lines.
+  std::setvbuf(Record.file, nullptr, _IOLBF, 0);
   std::fputs("# Recorded input: replay with --headless --script FILE (the \"time\" lines keep the frames' times)\n",
              Record.file);
   return true;
@@ -288,9 +303,16 @@ void RecordClose() {
   if (Record.file) WriteLine("close");
 }
 
-void RecordTime(uint32_t frame, uint32_t micros) {
+void RecordTime(uint32_t frame, uint64_t micros) {
   if (!Record.file) return;
-  if (std::fprintf(Record.file, "%u time %u\n", frame, micros) < 0) Record.failed = true;
+  // A stalled clock (a suspended machine, a debugger) is kept at what a script may say.
+  if (micros > MaxFrameMicros) {
+    if (std::fprintf(Record.file, "# frame %u: the clock ran %llu us, kept at %u\n", frame,
+                     static_cast<unsigned long long>(micros), MaxFrameMicros) < 0)
+      Record.failed = true;
+    micros = MaxFrameMicros;
+  }
+  if (std::fprintf(Record.file, "%u time %u\n", frame, static_cast<uint32_t>(micros)) < 0) Record.failed = true;
 }
 
 bool DeliverFor(uint32_t frame) {

@@ -7,6 +7,15 @@
 
 namespace plat::script {
 
+// The longest frame a "time" line may give: far beyond any frame a real session
+// shows (a stalled frame clock is recorded as this), short enough that a script's
+// time lines cost mixing and capture in proportion to its size.
+inline constexpr uint32_t MaxFrameMicros = 10'000'000;
+
+// A token from a script as it is echoed in an error: at most 40 bytes, cut on a
+// UTF-8 character boundary and marked with "…" when longer.
+std::string EchoToken(const std::string& token);
+
 enum class Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, MouseDoubleClick, Close, Time };
 
 struct Event {
@@ -38,7 +47,7 @@ void RecordKey(uint32_t virtualKey, bool down);
 void RecordMouseMove(int32_t x, int32_t y);
 void RecordMouseButton(int32_t button, bool down, bool doubleClick);
 void RecordClose();
-void RecordTime(uint32_t frame, uint32_t micros);
+void RecordTime(uint32_t frame, uint64_t micros);  // kept at MaxFrameMicros
 // Script name of a virtual-key code ("LEFT", "F1", "A" ...), empty when it has none.
 std::string NameOfKey(uint32_t virtualKey);
 

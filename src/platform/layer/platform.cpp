@@ -68,13 +68,18 @@ bool Start(const Options& options, std::string& error) {
   State.outputFailed = false;
   link::ResetReport();
 
+  // A windowed run without a display is refused: running on unseen, headless and
+  // unbounded, would hide the mistake and never end.
   std::unique_ptr<VideoDriver> video;
   if (!options.headless) {
     std::string why;
     if (!DisplayWanted()) {
-      std::fprintf(stderr, "note: no display found (DISPLAY is not set); running headless\n");
-    } else if (!(video = MakeSdlVideo(why))) {
-      std::fprintf(stderr, "note: cannot open a window (%s); running headless\n", why.c_str());
+      error = "no display: DISPLAY and WAYLAND_DISPLAY are not set; use --headless for a run without a window";
+      return false;
+    }
+    if (!(video = MakeSdlVideo(why))) {
+      error = "no display: cannot open a window (" + why + "); use --headless for a run without a window";
+      return false;
     }
   }
   State.backend = video ? Backend::Sdl : Backend::Headless;

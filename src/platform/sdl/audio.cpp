@@ -3,11 +3,39 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "audio/audio.h"
 
 namespace plat::audio {
 namespace {
+
+// ALSA without a card prints its configuration errors on stderr, eight lines
+// before SDL gives up on it (sndio opens ALSA's devices too): where the kernel
+// lists no sound card, neither is tried.
+bool AlsaHasCard() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (entry.path().filename().string().starts_with("pcm")) return true;
+  return false;
+}
+
+// The drivers SDL would try by itself, in its order, less ALSA without a card;
+// the user's own choice (SDL_AUDIODRIVER) alone when there is one.
+std::vector<std::string> DriversToTry() {
+  if (const char* chosen = SDL_getenv("SDL_AUDIODRIVER"); chosen && *chosen) return {chosen};
+  std::vector<std::string> names;
+  const bool alsa = AlsaHasCard();
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string name = SDL_GetAudioDriver(i);
+    // SDL never chooses these two by itself either: they play nothing.
+    if (name == "dummy" || name == "disk" || ((name == "alsa" || name == "sndio") && !alsa)) continue;
+    names.push_back(name);
+  }
+  return names;
+}
 
 uint16_t BlockFor(uint32_t rate) {
   uint16_t samples = 64;
@@ -21,6 +49,35 @@ class SdlDriver final : public Driver {
   const char* Name() const override { return "sdl"; }
 
   bool Open(const PcmFormat& format, Mixer& mixer, std::string& why) override {
+    const std::vector<std::string> drivers = DriversToTry();
+    std::string tried;
+    for (const std::string& name : drivers) {
+      SDL_SetHint(SDL_HINT_AUDIODRIVER, name.c_str());
+      if (OpenWith(format, mixer, why)) return true;
+      tried += (tried.empty() ? "" : ", ") + name;
+    }
+    if (drivers.size() == 1) why = drivers[0] + ": " + why;
+    else why = "no sound card" + (tried.empty() ? std::string() : "; tried " + tried);
+    return false;
+  }
+
+  void Close() override {
+    if (device_ != 0) {
+      SDL_CloseAudioDevice(device_);
+      device_ = 0;
+    }
+    if (initialised_) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      initialised_ = false;
+    }
+    mixer_ = nullptr;
+  }
+
+  void Sync() override {}
+  bool Threaded() const override { return true; }
+
+ private:
+  bool OpenWith(const PcmFormat& format, Mixer& mixer, std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       why = SDL_GetError();
       return false;
@@ -46,22 +103,6 @@ class SdlDriver final : public Driver {
     return true;
   }
 
-  void Close() override {
-    if (device_ != 0) {
-      SDL_CloseAudioDevice(device_);
-      device_ = 0;
-    }
-    if (initialised_) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      initialised_ = false;
-    }
-    mixer_ = nullptr;
-  }
-
-  void Sync() override {}
-  bool Threaded() const override { return true; }
-
- private:
   static void Callback(void* user, Uint8* stream, int length) {
     auto* self = static_cast<SdlDriver*>(user);
     const uint32_t align = self->format_.BlockAlign();

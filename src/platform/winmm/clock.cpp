@@ -71,7 +71,7 @@ uint32_t NowMs() {
   }
   if (script::Recording()) {
     if (Times.pendingFrame != 0) {
-      script::RecordTime(Times.pendingFrame, static_cast<uint32_t>(now - Times.lastRead) * 1000u);
+      script::RecordTime(Times.pendingFrame, uint64_t{now - Times.lastRead} * 1000u);
       Times.pendingFrame = 0;
     }
     Times.lastRead = now;

@@ -4,6 +4,12 @@
 
 extern const char GameTitle[] = "Tiny";
 
+// Program texts are CP932 byte strings with every compiler; "ソ表" holds 0x5C
+// (a backslash) as the second byte of both characters.
+constexpr char Sample[] = "ソ表";
+static_assert(sizeof Sample == 5 && Sample[0] == '\x83' && Sample[1] == '\x5c' && Sample[2] == '\x95' &&
+              Sample[3] == '\x5c', "program texts are not CP932");
+
 namespace {
 int32_t Picture = 0;
 }

@@ -29,7 +29,8 @@ enum class ParseOutcome { Run, Help, Error };
 
 // argv[0] is the program. On Error, `error` says what was wrong.
 ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
-std::string HelpText(const std::string& program);
+// The launcher's help; `programHelp` (the program's own lines, may be empty) follows its options.
+std::string HelpText(const std::string& program, const std::string& programHelp = {});
 // Refuses, before the program starts, outputs that could never be written: a
 // capture into a folder that is missing or read-only, a frame after --frames,
 // sound captured from a run without sound. On failure `error` says why.

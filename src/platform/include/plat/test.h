@@ -83,5 +83,8 @@ std::vector<int16_t> TakeRecordedAudio();
 uint32_t AudioRate();  // the output's current rate
 // The audio device goes away while in use: silence until the layer opens it again.
 void LoseAudioDevice();
+// The --audio-capture file stops at this many bytes of sound, as it would at the
+// WAV format's 4 GB limit; 0 restores that limit.
+void SetAudioCaptureLimit(uint64_t bytes);
 
 }  // namespace plat::test
