@@ -19,7 +19,7 @@ configure_and_build() {
   # unchanged sources nearly free, in every clone.
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize "${launcher[@]}" >/dev/null &&
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DOM_REQUIRE_TESTS=ON "${launcher[@]}" >/dev/null &&
     cmake --build "$build" -j "$jobs"
 }
 
