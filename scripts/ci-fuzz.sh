@@ -13,6 +13,7 @@ seconds=${1:-25}
 shift || true
 build=build-fuzz
 launcher=()
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DOM_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
 # The targets fuzz side by side, one core each (OM_JOBS, or all the cores).

@@ -13,6 +13,8 @@ source scripts/lib/steps.sh
 # OMP_NUM_THREADS, which the tests set to 1: ask before that.
 jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 build=build-ci
+# Paths inside the tree are hashed relative to it, so every clone shares the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 configure_and_build() {
   # A compiler cache kept on the machine (~/.cache/ccache) makes a rebuild of

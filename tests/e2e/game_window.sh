@@ -16,23 +16,21 @@ export OM_FRAME_TIMES="$WORK/frames.txt"
 "$PILEFALL" --scale 1 >"$WORK/game.log" 2>&1 &
 game=$!
 id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
+# The piece falls by the clock, so on a slow machine it may land before a
+# press that waits for anything: the key goes down as soon as the window is
+# there and is held for many frames (counted, as a busy machine makes frames
+# slow). A key down before the first piece moves it on its first frame, and a
+# held key moves it once. Keyboard focus to the window first (there is no
+# window manager to give it).
 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-# Board cell (c, 11) is drawn at client (170 + 30c, 450); compare the middle of each cell with the tile's middle.
-cell() { pixel "$WORK/screen.png" $((170 + 30 * $1 + 15)) $((450 + 15)); }
-tile() { pixel "$BLOCKS" $((30 * $1 + 15)) 15; }
-shoot() { xwd -silent -id "$id" | "$CONVERT" xwd:- "$WORK/screen.png" 2>/dev/null; }  # the window's own pixels
-# The window exists before the game has loaded its pictures: wait until the
-# board is drawn (the empty floor cell shows the background) before pressing.
-floor=$(pixel "$BUILD_DIR/src/game/bmp/back.bmp" $((170 + 30 + 15)) $((450 + 15)))
-board_drawn() { shoot && near "$(cell 1)" "$floor"; }
-wait_until 120 board_drawn || fail "the game never drew its board"
-# Held for many frames (counted, as a busy machine makes frames slow): a held
-# key moves the piece once.
-# Keyboard focus to the window (there is no window manager to give it).
 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
 xdotool keydown Left
 wait_frames "$OM_FRAME_TIMES" 30 "the game"
 xdotool keyup Left
+# Board cell (c, 11) is drawn at client (170 + 30c, 450); compare the middle of each cell with the tile's middle.
+cell() { pixel "$WORK/screen.png" $((170 + 30 * $1 + 15)) $((450 + 15)); }
+tile() { pixel "$BLOCKS" $((30 * $1 + 15)) 15; }
+shoot() { xwd -silent -id "$id" | "$CONVERT" xwd:- "$WORK/screen.png" 2>/dev/null; }  # the window's own pixels
 # The piece moves a whole pixel a frame at most, so when it lands depends on the
 # frame rate: look until the floor row shows blocks (the next piece lands on
 # them several seconds later).

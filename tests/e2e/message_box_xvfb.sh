@@ -17,11 +17,14 @@ geometry_of() {
     /Width:/{w=$2} /Height:/{h=$2} /Map State: IsViewable/{v=1} END{if (v) print w "x" h "+" x "+" y}'
 }
 box="" main=""
+# Stops waiting when the game has ended or answered a box without showing it
+# (the text box on stderr stands in when the system's box cannot be shown).
 box_and_window() {
   box=$(geometry_of エラー発生) main=$(geometry_of Pilefall)
-  [ -n "$box" ] && [ -n "$main" ]
+  [ -n "$box" ] && [ -n "$main" ] || gone "$game" || grep -q "^(answered" "$WORK/game.log"
 }
-wait_until 120 box_and_window || { kill "$game"; fail "no error box appeared: $(cat "$WORK/game.log")"; }
+wait_until 120 box_and_window
+[ -n "$box" ] && [ -n "$main" ] || { kill "$game" 2>/dev/null; fail "no error box over the game's window appeared: $(cat "$WORK/game.log")"; }
 read -r bw bh bx by <<<"$(echo "$box" | tr 'x+' '  ')"
 read -r mw mh mx my <<<"$(echo "$main" | tr 'x+' '  ')"
 centre_box=$((bx + bw / 2)) centre_main=$((mx + mw / 2))
