@@ -13,18 +13,20 @@ near() {  # "r,g,b" "r,g,b": every channel within 12
 }
 
 export OM_FRAME_TIMES="$WORK/frames.txt"
+# The piece falls by the clock (about 3.6 s to the floor), so on a slow machine
+# it may land before a press that waits for anything. The presser is started
+# before the game: one xdotool, already running, that gives the window the
+# keyboard focus as soon as it is mapped (there is no window manager to give it)
+# and puts the key down. A key down before the first piece moves it on its
+# first frame, and a held key moves it once; it is held for many frames
+# (counted, as a busy machine makes frames slow).
+xdotool search --sync --onlyvisible --name '^Pilefall$' windowfocus --sync keydown Left >"$WORK/presser.log" 2>&1 &
+presser=$!
 "$PILEFALL" --scale 1 >"$WORK/game.log" 2>&1 &
 game=$!
 id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
-# The piece falls by the clock, so on a slow machine it may land before a
-# press that waits for anything: the key goes down as soon as the window is
-# there and is held for many frames (counted, as a busy machine makes frames
-# slow). A key down before the first piece moves it on its first frame, and a
-# held key moves it once. Keyboard focus to the window first (there is no
-# window manager to give it).
-xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
-xdotool keydown Left
+wait_for_exit "$presser" || fail "xdotool did not press the key: $(cat "$WORK/presser.log")"
+wait "$presser" || fail "xdotool could not press the key: $(cat "$WORK/presser.log")"
 wait_frames "$OM_FRAME_TIMES" 30 "the game"
 xdotool keyup Left
 # Board cell (c, 11) is drawn at client (170 + 30c, 450); compare the middle of each cell with the tile's middle.
