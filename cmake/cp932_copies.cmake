@@ -75,6 +75,11 @@ foreach(target ${om_targets})
     om_clang_options(${target} ${source} opts)
     set_source_files_properties(${copy} TARGET_DIRECTORY ${target} PROPERTIES
       GENERATED TRUE INCLUDE_DIRECTORIES ${folder} COMPILE_OPTIONS "${opts}")
+    # Definitions given to one source only go with its copy.
+    get_source_file_property(defs ${source} TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+    if(defs)
+      set_property(SOURCE ${copy} TARGET_DIRECTORY ${target} PROPERTY COMPILE_DEFINITIONS "${defs}")
+    endif()
     list(APPEND converted ${copy})
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${converted})

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer, replays every kept regression
-# input (fuzz/regressions/TARGET/), then fuzzes each target for a bounded time from
+# input (fuzz/regressions/TARGET/), then fuzzes each target (side by side, one
+# per core) for a bounded time from
 # seeds out of the test data and fuzz/seeds/. Any finding (crash, leak, undefined
 # behaviour, an input over the memory limit or the time limit) fails the step and
 # is kept in the run's folder for fuzz/regressions/.
@@ -11,7 +12,12 @@ root=$PWD
 seconds=${1:-25}
 shift || true
 build=build-fuzz
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DOM_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+launcher=()
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+CXX=clang++ cmake -S . -B "$build" -G Ninja -DOM_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
+# The targets fuzz side by side, one core each (OM_JOBS, or all the cores).
+jobs=${OM_JOBS:-$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do
@@ -19,7 +25,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     [ "$name" = fuzz_support ] || targets+=("${name#fuzz_}")
   done
 fi
-cmake --build "$build" --target $(printf 'fuzz_%s ' "${targets[@]}") om_tests
+cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}") om_tests
 # clang compiles escaped copies of the CP932 sources: their texts must be g++'s bytes.
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/tests/om_tests" --gtest_filter='CodePage.*' --gtest_brief=1
 
@@ -49,27 +55,48 @@ seed() {  # target folder: the test data and kept inputs that fit the target
   head -c 64 /dev/zero >"$dir/zeros"
 }
 
+# One target: replays its kept inputs, then fuzzes; its report goes to
+# $work/report and "failed" or "failed (regression)" to $work/result (which
+# is left saying "stopped" if the run breaks off, so that never reads as a pass).
+fuzz_one() {
+  local t=$1 exe=$root/$build/fuzz/fuzz_$1 work=$out/$1
+  mkdir -p "$work/corpus" "$work/findings"
+  echo stopped >"$work/result"
+  {
+    if [ -d "fuzz/regressions/$t" ] && [ -n "$(ls -A "fuzz/regressions/$t")" ]; then
+      echo "== $t: replaying fuzz/regressions/$t"
+      if ! (cd "$work" && "$exe" "${limits[@]}" -runs=0 "$root/fuzz/regressions/$t"/* >"$work/replay.log" 2>&1); then
+        tail -30 "$work/replay.log"
+        echo "failed (regression)" >"$work/result"
+        return 0
+      fi
+    fi
+    seed "$t" "$work/seeds"
+    rm -f "$work/result"
+    echo "== $t: fuzzing for ${seconds}s"
+    if ! (cd "$work" && "$exe" "${limits[@]}" -max_total_time="$seconds" -artifact_prefix="$work/findings/" \
+          "$work/corpus" "$work/seeds" >"$work/fuzz.log" 2>&1); then
+      tail -40 "$work/fuzz.log"
+      echo failed >"$work/result"
+    fi
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz.log" | sed "s/^/   $t /" || true
+  } >"$work/report" 2>&1
+}
+
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait
 failed=()
 for t in "${targets[@]}"; do
-  exe=$root/$build/fuzz/fuzz_$t
-  work=$out/$t
-  mkdir -p "$work/corpus" "$work/findings"
-  if [ -d "fuzz/regressions/$t" ] && [ -n "$(ls -A "fuzz/regressions/$t")" ]; then
-    echo "== $t: replaying fuzz/regressions/$t"
-    if ! (cd "$work" && "$exe" "${limits[@]}" -runs=0 "$root/fuzz/regressions/$t"/* >"$work/replay.log" 2>&1); then
-      tail -30 "$work/replay.log"
-      failed+=("$t (regression)")
-      continue
-    fi
-  fi
-  seed "$t" "$work/seeds"
-  echo "== $t: fuzzing for ${seconds}s"
-  if ! (cd "$work" && "$exe" "${limits[@]}" -max_total_time="$seconds" -artifact_prefix="$work/findings/" \
-        "$work/corpus" "$work/seeds" >"$work/fuzz.log" 2>&1); then
-    tail -40 "$work/fuzz.log"
-    failed+=("$t")
-  fi
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz.log" | sed "s/^/   $t /" || true
+  cat "$out/$t/report"
+  [ -f "$out/$t/result" ] && case $(cat "$out/$t/result") in
+    "failed (regression)") failed+=("$t (regression)") ;;
+    *) failed+=("$t") ;;
+  esac
 done
 if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzzing found faults in: ${failed[*]} (inputs in $out/*/findings)" >&2

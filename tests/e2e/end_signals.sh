@@ -13,17 +13,15 @@ run_and_signal() {  # what, signal, options...
   rm -f "$WORK/f5.bmp" "$WORK/sound.wav"
   "$PILEFALL" --capture "5:$WORK/f5.bmp" --audio-capture "$WORK/sound.wav" "$@" >"$WORK/out.txt" 2>&1 &
   local pid=$!
-  for _ in $(seq 1200); do
-    [ -s "$WORK/f5.bmp" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
+  captured_or_gone() { [ -s "$WORK/f5.bmp" ] || gone $pid; }
+  wait_until 120 captured_or_gone
   [ -s "$WORK/f5.bmp" ] || { kill -9 $pid 2>/dev/null; fail "$what: no capture at frame 5: $(cat "$WORK/out.txt")"; }
-  sleep 0.3  # let some sound be written
+  # Some sound on disk before the signal.
+  sound_written() { [ "$(size "$WORK/sound.wav" 2>/dev/null || echo 0)" -gt 44 ] || gone $pid; }
+  wait_until 120 sound_written
   kill -s "$sig" $pid
-  local status=0 waited=0
-  while kill -0 $pid 2>/dev/null && [ $waited -lt 600 ]; do sleep 0.05; waited=$((waited + 1)); done
-  if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "$what: SIG$sig did not end the run"; fi
+  local status=0
+  if ! wait_for_exit $pid 120; then kill -9 $pid; fail "$what: SIG$sig did not end the run"; fi
   wait $pid || status=$?
   expect_status 0 $status "$what: SIG$sig"
   # The capture: a BMP whose header gives the file's size, 640 x 480.

@@ -12,45 +12,38 @@ near() {  # "r,g,b" "r,g,b": every channel within 12
     for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > 12) exit 1 } }'
 }
 
+export OM_FRAME_TIMES="$WORK/frames.txt"
+# The piece falls by the clock (about 3.6 s to the floor), so on a slow machine
+# it may land before a press that waits for anything. The presser is started
+# before the game: one xdotool, already running, that gives the window the
+# keyboard focus as soon as it is mapped (there is no window manager to give it)
+# and puts the key down. A key down before the first piece moves it on its
+# first frame, and a held key moves it once; it is held for many frames
+# (counted, as a busy machine makes frames slow).
+xdotool search --sync --onlyvisible --name '^Pilefall$' windowfocus --sync keydown Left >"$WORK/presser.log" 2>&1 &
+presser=$!
 "$PILEFALL" --scale 1 >"$WORK/game.log" 2>&1 &
 game=$!
 id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
-xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+wait_for_exit "$presser" || fail "xdotool did not press the key: $(cat "$WORK/presser.log")"
+wait "$presser" || fail "xdotool could not press the key: $(cat "$WORK/presser.log")"
+wait_frames "$OM_FRAME_TIMES" 30 "the game"
+xdotool keyup Left
 # Board cell (c, 11) is drawn at client (170 + 30c, 450); compare the middle of each cell with the tile's middle.
 cell() { pixel "$WORK/screen.png" $((170 + 30 * $1 + 15)) $((450 + 15)); }
 tile() { pixel "$BLOCKS" $((30 * $1 + 15)) 15; }
 shoot() { xwd -silent -id "$id" | "$CONVERT" xwd:- "$WORK/screen.png" 2>/dev/null; }  # the window's own pixels
-# The window exists before the game has loaded its pictures: wait until the
-# board is drawn (the empty floor cell shows the background) before pressing.
-ready=""
-for _ in $(seq 120); do
-  shoot && near "$(cell 1)" "$(pixel "$BUILD_DIR/src/game/bmp/back.bmp" $((170 + 30 + 15)) $((450 + 15)))" && { ready=yes; break; }
-  sleep 0.5
-done
-[ -n "$ready" ] || fail "the game never drew its board"
-# Held for many frames: the game polls the key once a frame, so a press and
-# release between two frames would not be seen (as on the original system),
-# and a busy machine can make a frame slow. A held key moves the piece once.
-# Keyboard focus to the window (there is no window manager to give it).
-xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
-xdotool keydown Left
-sleep 1.5
-xdotool keyup Left
 # The piece moves a whole pixel a frame at most, so when it lands depends on the
 # frame rate: look until the floor row shows blocks (the next piece lands on
 # them several seconds later).
 landed=""
-for _ in $(seq 120); do
-  sleep 0.5
-  shoot || continue
-  if near "$(cell 1)" "$(tile 5)" || near "$(cell 2)" "$(tile 5)"; then landed=yes; break; fi
-done
+floor_shows_blocks() { shoot && { near "$(cell 1)" "$(tile 5)" || near "$(cell 2)" "$(tile 5)"; }; }
+wait_until 240 floor_shows_blocks && landed=yes
 xdotool key --clearmodifiers Escape
-for _ in $(seq 600); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$game" 2>/dev/null && { kill "$game"; fail "Escape did not end the game"; }
+wait_for_exit "$game" || { kill "$game"; fail "Escape did not end the game"; }
 wait "$game"; expect_status 0 $? "the game after Escape"
 
-[ -n "$landed" ] || fail "no piece landed within 60 s"
+[ -n "$landed" ] || fail "no piece landed"
 near "$(cell 1)" "$(tile 5)" || fail "column 1 does not show the left block: $(cell 1) vs $(tile 5)"
 near "$(cell 2)" "$(tile 2)" || fail "column 2 does not show the right block: $(cell 2) vs $(tile 2)"
 near "$(cell 3)" "$(tile 2)" && fail "column 3 shows a block: the key did not move the piece"

@@ -4,22 +4,24 @@
 source "$(dirname "$0")/lib/common.sh"
 start_xvfb
 N=150
+export OM_FRAME_TIMES="$WORK/frames.txt"
 "$PILEFALL" --scale 1 --record "$WORK/rec.txt" --capture "$N:$WORK/window.bmp" >"$WORK/game.log" 2>&1 &
 game=$!
 id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
-# Keys while the piece falls: a tap, a held key, a run of taps, the down arrow held.
+# Keys while the piece falls (counted in the game's frames, so a slow machine
+# gives the same session): a tap, a held key, a run of taps, the down arrow held.
 xdotool key Left
-sleep 0.2
-xdotool keydown Right; sleep 0.3; xdotool keyup Right
+wait_frames "$OM_FRAME_TIMES" 12 "the game"
+xdotool keydown Right; wait_frames "$OM_FRAME_TIMES" 18 "the game"; xdotool keyup Right
 xdotool key Left key Left key Left
 xdotool mousemove --window "$id" 200 150
-xdotool keydown Down; sleep 0.4; xdotool keyup Down
-for _ in $(seq 1200); do [ -s "$WORK/window.bmp" ] && break; kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+xdotool keydown Down; wait_frames "$OM_FRAME_TIMES" 24 "the game"; xdotool keyup Down
+captured_or_gone() { [ -s "$WORK/window.bmp" ] || gone "$game"; }
+wait_until 240 captured_or_gone
 [ -s "$WORK/window.bmp" ] || { kill "$game" 2>/dev/null; fail "the window never showed frame $N: $(cat "$WORK/game.log")"; }
 xdotool key --window "$id" Escape
-for _ in $(seq 600); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$game" 2>/dev/null && { kill "$game"; fail "Escape did not end the game"; }
+wait_for_exit "$game" || { kill "$game"; fail "Escape did not end the game"; }
 wait "$game"; expect_status 0 $? "the recorded session"
 grep -q " key down LEFT" "$WORK/rec.txt" || fail "the recording has no key presses: $(head -40 "$WORK/rec.txt")"
 grep -q "^$N time " "$WORK/rec.txt" || fail "the recording has no time of frame $N"

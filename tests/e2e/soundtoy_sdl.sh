@@ -1,42 +1,27 @@
 # soundtoy through the real SDL audio output (the disk driver stands in for a
 # sound card) in an X server: what SDL played is what the capture file holds.
-set -eu
-build=$1
+source "$(dirname "$0")/lib/common.sh"
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "skipped: no Xvfb or xdotool"; exit 0; }
-out=$(mktemp -d)
-export OM_RUNTIME_DIR="$out/run"  # its own single-instance lock
-display=""
-for n in $(seq 71 99); do
-  if [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "skipped: no free display"; exit 0; }
-Xvfb ":$display" -screen 0 1024x768x24 > /dev/null 2>&1 &
-xvfb=$!
-cleanup() {
-  [ -n "${toy:-}" ] && kill "$toy" 2> /dev/null || true
-  kill "$xvfb" 2> /dev/null || true
-  rm -rf "$out"
-}
-trap cleanup EXIT
-export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sdl.raw"
-for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-"$build/examples/soundtoy/soundtoy" --audio-capture "$out/cap.wav" > "$out/log" 2>&1 &
+out=$WORK
+start_xvfb 1024x768x24
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sdl.raw"
+"$BUILD_DIR/examples/soundtoy/soundtoy" --audio-capture "$out/cap.wav" > "$out/log" 2>&1 &
 toy=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name "^soundtoy$" 2> /dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { cat "$out/log"; echo "no window"; exit 1; }
-sleep 2
+window=$(wait_for_window soundtoy) || fail "no window: $(cat "$out/log")"
+# Bytes SDL has played, and those of them that are not silence.
+played_bytes() { stat -c %s "$out/sdl.raw" 2>/dev/null || echo 0; }
+loud_bytes() { tr -d '\000' < "$out/sdl.raw" 2>/dev/null | wc -c; }
+# The device is open and playing before the keys.
+wait_until 120 test -s "$out/sdl.raw" || fail "SDL never opened its output: $(cat "$out/log")"
 xdotool key --window "$window" 1 3 E T 2> /dev/null || true
-sleep 1
+# More than a second of sound played (the demo and the keys), then Escape.
+enough_sound() { [ "$(played_bytes)" -gt 176400 ] && [ "$(loud_bytes)" -gt 176400 ]; }
+wait_until 240 enough_sound || fail "SDL played $(played_bytes) bytes, $(loud_bytes) of them not silent: $(cat "$out/log")"
 xdotool key --window "$window" Escape 2> /dev/null || true
-for _ in $(seq 100); do kill -0 "$toy" 2> /dev/null || break; sleep 0.1; done
-if kill -0 "$toy" 2> /dev/null; then echo "did not quit on Escape"; exit 1; fi
-wait "$toy" || { cat "$out/log"; echo "exit status $?"; exit 1; }
-toy=""
+wait_for_exit "$toy" || { kill "$toy"; fail "did not quit on Escape"; }
+status=0
+wait "$toy" || status=$?
+expect_status 0 "$status" "soundtoy after Escape ($(cat "$out/log"))"
 grep -q "sound on" "$out/log" || { cat "$out/log"; exit 1; }
 played=$(stat -c %s "$out/sdl.raw")
 [ "$played" -gt 176400 ] || { echo "SDL played only $played bytes"; exit 1; }

@@ -10,6 +10,7 @@ near() {  # "r,g,b" "r,g,b": every channel within 12
     for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > 12) exit 1 } }'
 }
 
+export OM_FRAME_TIMES="$WORK/frames.txt"
 "$TOUR" --scale 1 >"$WORK/tour.log" 2>&1 &
 tour=$!
 id=$(wait_for_window "om tour") || fail "no window appeared: $(cat "$WORK/tour.log")"
@@ -18,32 +19,27 @@ geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w 
 shoot() { xwd -silent -id "$id" | "$CONVERT" xwd:- "$WORK/screen.png" 2>/dev/null; }
 
 # The caption panel (16, 24, 56) and the landscape (its bottom meadow is green) show.
-drawn=""
-for _ in $(seq 120); do
-  shoot && near "$(pixel "$WORK/screen.png" 600 50)" "16,24,56" && { drawn=yes; break; }
-  sleep 0.5
-done
-[ -n "$drawn" ] || fail "the tour never drew its caption"
+caption_drawn() { shoot && near "$(pixel "$WORK/screen.png" 600 50)" "16,24,56"; }
+wait_until 120 caption_drawn || fail "the tour never drew its caption"
 
 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
-# Held for a while: a key held over many frames and through the transition it
-# starts switches once (tour_taps_xvfb.sh taps).
+# Held over many frames (counted, as a busy machine makes frames slow) and
+# through the transition it starts: it switches once (tour_taps_xvfb.sh taps).
 xdotool keydown Right
-sleep 1
+wait_frames "$OM_FRAME_TIMES" 30 "the tour"
 xdotool keyup Right
 # The primitives' box (left 40, top 80, at least 80 wide) is filled with one of four colours.
-switched=""
-for _ in $(seq 120); do
-  sleep 0.5
-  shoot || continue
+c=""
+primitives_shown() {
+  shoot || return 1
   c=$(pixel "$WORK/screen.png" 70 140)
-  for fill in 248,64,128 56,200,112 80,136,240 232,208,48; do near "$c" "$fill" && switched=yes; done
-  [ -n "$switched" ] && break
-done
-[ -n "$switched" ] || fail "Right did not bring the primitives scene: the box shows $c"
+  local fill
+  for fill in 248,64,128 56,200,112 80,136,240 232,208,48; do near "$c" "$fill" && return 0; done
+  return 1
+}
+wait_until 120 primitives_shown || fail "Right did not bring the primitives scene: the box shows $c"
 
 xdotool key --clearmodifiers Escape
-for _ in $(seq 600); do kill -0 "$tour" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$tour" 2>/dev/null && { kill "$tour"; fail "Escape did not end the tour"; }
+wait_for_exit "$tour" || { kill "$tour"; fail "Escape did not end the tour"; }
 wait "$tour"; expect_status 0 $? "the tour after Escape"
 echo ok

@@ -15,17 +15,26 @@ near() {  # what, r g b (expected), r g b (seen)
   done
 }
 geometry() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
+has_size() { [ "$(geometry "$1")" = "$2" ]; }
+
+close() {  # r g b, r g b: true when every channel is within 8
+  local d
+  for d in $(($1 - $4)) $(($2 - $5)) $(($3 - $6)); do [ "${d#-}" -le 8 ] || return 1; done
+}
+shoot() { import -window "$1" "$2" 2>/dev/null || xwd -id "$1" -silent | /usr/bin/convert xwd:- "$2"; }
 
 # scale, then optionally the size to resize the window to before the shot.
 check() {
   local scale=$1 resize=${2:-} run="$WORK/s$1${2:+-$2}"
   mkdir -p "$run"
+  export OM_FRAME_TIMES="$run/frames.txt"
   "$PILEFALL" --scale "$scale" --capture 20:"$run/frame.bmp" >"$run/log" 2>&1 &
   local game=$!
   local id
   id=$(wait_for_window Pilefall) || fail "no window appeared at scale $scale: $(cat "$run/log")"
-  for _ in $(seq 1200); do [ -s "$run/frame.bmp" ] && break; sleep 0.05; done
-  [ -s "$run/frame.bmp" ] || fail "no capture written at scale $scale: $(cat "$run/log")"
+  wait_until 120 test -s "$run/frame.bmp" || fail "no capture written at scale $scale: $(cat "$run/log")"
+  # Frame 20 has gone to the window once the next one is shown.
+  wait_until 120 frames_reach "$OM_FRAME_TIMES" 22 || fail "the window stopped at frame $(frames_shown "$OM_FRAME_TIMES")"
   local want=$((640 * scale))x$((480 * scale))
   [ "$(geometry "$id")" = "$want" ] || fail "window at scale $scale is $(geometry "$id"), expected $want"
   local shown=$scale ox=0 oy=0
@@ -34,28 +43,40 @@ check() {
     # At the screen's corner, so all of the larger window is on the screen.
     xdotool windowmove "$id" 0 0
     xdotool windowsize "$id" "$w" "$h"
-    for _ in $(seq 100); do [ "$(geometry "$id")" = "$resize" ] && break; sleep 0.05; done
-    [ "$(geometry "$id")" = "$resize" ] || fail "the window did not take the size $resize: $(geometry "$id")"
+    wait_until 60 has_size "$id" "$resize" || fail "the window did not take the size $resize: $(geometry "$id")"
     shown=$(( w / 640 < h / 480 ? w / 640 : h / 480 ))
     ox=$(( (w - 640 * shown) / 2 )) oy=$(( (h - 480 * shown) / 2 ))
+    # The mouse is mapped through the placement the program knows when the move
+    # arrives: move it only once the new placement is drawn (bars black, the
+    # picture where it belongs), or a move mapped the old way leaves the box
+    # elsewhere, and a move to the same place again sends no event at all.
+    local want_r want_g want_b
+    read -r want_r want_g want_b <<<"$(channels "$run/frame.bmp" 20 300)"
+    placed() {
+      shoot "$id" "$run/shot.png" || return 1
+      close $(channels "$run/shot.png" $((ox + shown * 20)) $((oy + shown * 300))) "$want_r" "$want_g" "$want_b" &&
+        close $(channels "$run/shot.png" $((ox / 2)) $((h / 2))) 0 0 0
+    }
+    wait_until 120 placed || fail "the picture was never drawn at the placement for $resize"
+    # The game's mouse box (30 x 30 client pixels from the mouse) shows where
+    # the program put the pointer.
+    local mx=$((ox + shown * 520 + shown / 2)) my=$((oy + shown * 330 + shown / 2)) moves=0
+    xdotool mousemove --window "$id" "$mx" "$my"
+    mouse_drawn() {
+      local seen=$(frames_shown "$OM_FRAME_TIMES")
+      shoot "$id" "$run/shot.png" || return 1
+      close $(channels "$run/shot.png" $((ox + shown * 535)) $((oy + shown * 345))) 255 0 255 && return 0
+      # Not there after a few frames: move away and back, so a new move is sent.
+      wait_until 60 frames_reach "$OM_FRAME_TIMES" $((seen + 3)) || return 1
+      moves=$((moves + 1))
+      xdotool mousemove --window "$id" $((mx - 40)) $((my - 40))
+      xdotool mousemove --window "$id" "$mx" "$my"
+      return 1
+    }
+    wait_until 120 mouse_drawn || true  # the colour is checked below, with what was seen
+  else
+    shoot "$id" "$run/shot.png"
   fi
-  # The mouse maps back through the placement: the game's mouse box (30 x 30
-  # client pixels from the mouse) shows where the pointer is.
-  [ -n "$resize" ] && xdotool mousemove --window "$id" $((ox + shown * 520 + shown / 2)) $((oy + shown * 330 + shown / 2))
-  sleep 0.5
-  local tries=1 mr mg mb
-  [ -n "$resize" ] && tries=100
-  # On a slow machine the frame that shows the moved mouse may come later:
-  # shoot again until the mouse box is there (its colour is checked below).
-  for _ in $(seq "$tries"); do
-    import -window "$id" "$run/shot.png" 2>/dev/null || xwd -id "$id" -silent | /usr/bin/convert xwd:- "$run/shot.png"
-    [ -n "$resize" ] || break
-    read -r mr mg mb <<<"$(channels "$run/shot.png" $((ox + shown * 535)) $((oy + shown * 345)))"
-    [ "$mr" -ge 200 ] && [ "$mg" -le 60 ] && [ "$mb" -ge 200 ] && break
-    # A move that reached the program before its new placement was known is sent again.
-    xdotool mousemove --window "$id" $((ox + shown * 520 + shown / 2)) $((oy + shown * 330 + shown / 2))
-    sleep 0.1
-  done
   kill "$game" 2>/dev/null || true
   wait "$game" 2>/dev/null || true
   local point r1 g1 b1 r2 g2 b2

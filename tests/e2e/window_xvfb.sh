@@ -9,14 +9,13 @@ id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/first.l
 geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$geometry" = "640x480" ] || fail "client area is $geometry, expected 640x480"
 
-timeout 20 "$PILEFALL" --scale 1 >"$WORK/second.log" 2>&1 || fail "the second start failed: $(cat "$WORK/second.log")"
+timeout 120 "$PILEFALL" --scale 1 >"$WORK/second.log" 2>&1 || fail "the second start failed: $(cat "$WORK/second.log")"
 kill -0 "$first" 2>/dev/null || fail "the first instance ended when the second started"
 grep -q "already running" "$WORK/second.log" || fail "the second start did not say why it ended: $(cat "$WORK/second.log")"
 [ "$(xdotool search --onlyvisible --name '^Pilefall$' | wc -l)" = 1 ] || fail "not exactly one window: $(xwininfo -root -tree | grep Pilefall); first alive: $(kill -0 $first && echo yes); log: $(cat $WORK/first.log)"
 
 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers Escape
-for _ in $(seq 600); do kill -0 "$first" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$first" 2>/dev/null && { kill "$first"; fail "Escape did not end the program"; }
+wait_for_exit "$first" || { kill "$first"; fail "Escape did not end the program"; }
 wait "$first"; expect_status 0 $? "the first instance after Escape"
 echo "ok"

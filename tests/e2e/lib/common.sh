@@ -18,13 +18,43 @@ expect_status() {  # expected, actual, what
   [ "$1" = "$2" ] || fail "$3: exit status $2, expected $1"
 }
 
+# Waits until a command succeeds, polling; the limit is generous (a loaded
+# 2-core machine under the sanitizers is slow), never an expectation.
+#   wait_until SECONDS COMMAND...
+wait_until() {
+  local limit=$1 end
+  shift
+  end=$((SECONDS + limit))
+  while :; do
+    "$@" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Frames a program has shown, from its OM_FRAME_TIMES file (one line per frame
+# after the first, written as it runs): a run's own clock, whatever the load.
+frames_shown() {  # file
+  local n=0
+  [ -f "$1" ] && n=$(wc -l <"$1")
+  echo $((n > 0 ? n + 1 : 0))
+}
+frames_reach() { [ "$(frames_shown "$1")" -ge "$2" ]; }  # file, frame
+# Waits until N more frames than now have been shown (a held key is then seen
+# by the program's frame loop however slowly it runs).
+wait_frames() {  # file, frames, what
+  local target=$(( $(frames_shown "$1") + $2 ))
+  wait_until 120 frames_reach "$1" "$target" || fail "${3:-the program} stopped showing frames (at $(frames_shown "$1"), waiting for $target)"
+}
+
 # Starts a private Xvfb and points DISPLAY at it. Xvfb picks a free display
 # number itself (-displayfd), so parallel runs never race for one.
 # $1: the screen, WIDTHxHEIGHTxDEPTH (default 1280x1024x24).
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 600); do
+  local end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     if [ -s "$WORK/display" ]; then
       export DISPLAY=":$(head -n 1 "$WORK/display")"
       unset SDL_VIDEODRIVER
@@ -38,12 +68,17 @@ start_xvfb() {
 
 # Waits until a window titled $1 is mapped (a slow machine under the sanitizers
 # can take many seconds to start); prints its id.
+window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 wait_for_window() {
-  local id=""
-  for _ in $(seq 1200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+  local id="" end=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$end" ]; do
+    id=$(window_id "$1" || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
   done
   return 1
 }
+
+# Waits until process $1 has ended (limit $2 seconds, default 120).
+gone() { ! kill -0 "$1" 2>/dev/null; }
+wait_for_exit() { wait_until "${2:-120}" gone "$1"; }
