@@ -298,6 +298,35 @@ TEST_F(Raster, DrumPhaseShiftsTheCurve) {
   EXPECT_EQ(BackPixel(0, 8), 0u);
 }
 
+// The drum's i + phase is summed in float (the float phase as it is, then
+// widened for the cosine): with H = 20 and phase 18.9471, row 14 ends at 8,
+// where a sum in double would end at 9.
+TEST_F(Raster, DrumSumsRowAndPhaseInFloat) {
+  const int32_t o = Object(8, 20);
+  Frame(0.0f);
+  for (const float phase : {18.9471f, 5.3841f, 0.0f}) {
+    SCOPED_TRACE(phase);
+    const int32_t h = phase == 5.3841f ? 44 : 20;
+    const int32_t rows = std::min(h, 20);
+    std::vector<int32_t> shown(static_cast<size_t>(h) + 1, -1);  // the curve reaches H itself
+    int64_t start = 0;
+    for (int32_t i = 0; i < rows; ++i) {
+      const float turn = static_cast<float>(i) + phase;
+      const int64_t end = static_cast<int64_t>(std::cos(static_cast<double>(turn) * 3.141592653589793 * 2 / (h - 1)) *
+                                                   (h / 2) +
+                                               (h / 2));
+      for (int64_t k = start; k <= end; ++k) shown[static_cast<size_t>(k)] = i;
+      start = end + 1;
+    }
+    RasterState.drum.phase = phase;
+    omDraw::FillRect(0, 0, 640, 480, 0x1234);
+    omDraw::DrawDrum(100, 100, 1, 0.0f, o, 0, 0, 8, h);
+    for (int32_t k = 0; k <= h; ++k)
+      EXPECT_EQ(BackPixel(100, 100 + k), shown[static_cast<size_t>(k)] < 0 ? 0x1234u : Val(0, shown[static_cast<size_t>(k)]))
+          << "row " << k;
+  }
+}
+
 TEST_F(Raster, RefusedShapesDrawNothingAndKeepTheirState) {
   const int32_t o = Object(8, 8);
   Frame(0.25f);
