@@ -346,7 +346,12 @@ TEST_F(Raster, RefusedShapesDrawNothingAndKeepTheirState) {
   omDraw::DrawWave(0, 0, 5, 0, 0.0f, o, 0, -2000000000, 8, 2000000000, 1);
   omDraw::DrawRowBlocks(0, -2000000000, 2000000000, o, 0, 0, 8, 8);
   omDraw::DrawInterlaced(0, 0, -1, o, 0, -2000000000, 8, 2000000000);
+  std::srand(99);
+  const int32_t first = std::rand();
+  std::srand(99);
   omDraw::DrawJitter(0, 0, 1, o, 0, -2000000000, 8, 2000000000);
+  omDraw::DrawInterlaced(0, 0, -3, o, 0, -1, 8, 1048576);
+  EXPECT_EQ(std::rand(), first) << "a refused walk takes no number";
   omDraw::DrawDrum(0, 0, 0, 1.0f, o, 0, -2000000000, 8, 2000000000);
   EXPECT_EQ(BackPixel(0, 479), Val(0, 0));  // the drum's first row reaches the screen's bottom
   omDraw::DrawWaveBand(-2000000000, 2000000000, 3, 0, 0.0f, 0.0f, o, 0, 0, 8, 8);
