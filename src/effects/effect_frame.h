@@ -34,35 +34,39 @@ inline EffectArea AreaOf(int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t
   return {x, y, sx1, sy1, side(sx1, sx2), side(sy1, sy2)};
 }
 
-// Right and bottom against ClipRect first, then left and top moving the source
-// corner with them. False when nothing is left (a negative width or height);
-// a width or height of exactly 0 is still an area: it locks and draws nothing.
-inline bool ClipEffect(EffectArea& a) {
+// Right and bottom against the rectangle (left, top, right, bottom) first, then
+// left and top moving the source corner with them. False when nothing is left
+// (a negative width or height); a width or height of exactly 0 is still an
+// area: it locks and draws nothing.
+inline bool ClipArea(EffectArea& a, int64_t left, int64_t top, int64_t right, int64_t bottom) {
   // In 64 bits: positions and sizes come straight from the caller, and a sum
   // near the 32-bit limits must clip, not wrap. Anything left that does not
   // fit 32 bits lies outside every surface anyway.
   int64_t x = a.x, y = a.y, sx = a.sx, sy = a.sy, w = a.w, h = a.h;
-  if (x + w > ClipRect.right) w = int64_t{ClipRect.right} - x;
-  if (y + h > ClipRect.bottom) h = int64_t{ClipRect.bottom} - y;
-  if (x < ClipRect.left) {
-    const int64_t d = int64_t{ClipRect.left} - x;
+  if (x + w > right) w = right - x;
+  if (y + h > bottom) h = bottom - y;
+  if (x < left) {
+    const int64_t d = left - x;
     sx += d;
     w -= d;
-    x = ClipRect.left;
+    x = left;
   }
-  if (y < ClipRect.top) {
-    const int64_t d = int64_t{ClipRect.top} - y;
+  if (y < top) {
+    const int64_t d = top - y;
     sy += d;
     h -= d;
-    y = ClipRect.top;
+    y = top;
   }
   if (w < 0 || h < 0) return false;
   constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
-  if (sx < lo || sx > hi || sy < lo || sy > hi || w > hi || h > hi) return false;
+  if (x < lo || x > hi || y < lo || y > hi || sx < lo || sx > hi || sy < lo || sy > hi || w > hi || h > hi)
+    return false;
   a = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(sx), static_cast<int32_t>(sy),
        static_cast<int32_t>(w), static_cast<int32_t>(h)};
   return true;
 }
+
+inline bool ClipEffect(EffectArea& a) { return ClipArea(a, ClipRect.left, ClipRect.top, ClipRect.right, ClipRect.bottom); }
 
 // One locked 16-bit surface: its pixels, row length in pixels and size.
 struct LockedPixels {
@@ -77,6 +81,12 @@ struct LockedPixels {
            static_cast<int64_t>(y) + h <= height;
   }
 };
+
+// The clip against a locked surface's own edges, the same rule as ClipRect's:
+// a ClipRect reaching past the back buffer still draws the part inside it.
+inline bool ClipToBuffer(EffectArea& a, const LockedPixels& surface) {
+  return ClipArea(a, 0, 0, surface.width, surface.height);
+}
 
 // Locks a surface for the life of the object (whole surface, DDLOCK_WAIT) and
 // unlocks it with the pointer the lock returned.
@@ -201,9 +211,10 @@ int32_t RunRowEffect(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t 
   if (!ClipEffect(a)) return 1;
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
+  if (!ClipToBuffer(a, locks.Dest())) return 1;
   const EffectRows rows{a, locks.Source(), locks.Dest()};
-  // The frame trusts the caller's rectangles; the surfaces' own bounds keep the walk inside memory.
-  if (!rows.source.Holds(a.sx, a.sy, a.w, a.h) || !rows.dest.Holds(a.x, a.y, a.w, a.h)) return 1;
+  // The frame trusts the caller's rectangles; the source's own bounds keep the walk inside memory.
+  if (!rows.source.Holds(a.sx, a.sy, a.w, a.h)) return 1;
   for (int32_t j = 0; j < a.h; ++j) rule(rows, j);
   return 1;
 }

@@ -5,6 +5,7 @@
 // incremental walk over the whole rectangle reaches.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "effects/channel_math.h"
 #include "effects/effect_frame.h"
@@ -21,14 +22,38 @@ using effects::LockedPixels;
 // Sides up to 2^16 keep every fixed-point sum of the walk, and every zoomed
 // quotient, well inside 32 bits.
 constexpr int64_t MaxSide = int64_t{1} << 16;
-// Zooms below the fixed point's step of 1/360 (or so large that the centring
-// leaves 2^30) are refused.
-constexpr float MinZoom = 1.0f / 360.0f;
-constexpr float MaxZoom = 16384.0f;
+// A zoom is refused only where its arithmetic leaves the range the walk
+// holds: 0 or NaN, a quotient (u / 360 - o) / zoom that could pass ±2^30
+// (where TruncQuotient would start to bend it), or, for the zoomed centring,
+// a zoomed side of 2^30 or more. An infinite zoom divides every quotient to 0.
+constexpr double QuotientLimit = 1073741824.0;  // 2^30
 
-bool UsableZoom(float zoom) {
-  const float m = std::fabs(zoom);
-  return m >= MinZoom && m <= MaxZoom;  // false for NaN too
+// The largest |u / 360 - o| of a walk over a W × H rectangle: |u| and |v| stay
+// below 360 × 3 (W + H), and the centring offset below W + H + |zoomed side|.
+double LargestNumerator(int64_t W, int64_t H, double zoomedSide) {
+  return 4.0 * static_cast<double>(W + H) + zoomedSide + 2.0;
+}
+
+bool UsableZoom(float zoom, double numerator) {
+  if (zoom == 0.0f || std::isnan(zoom)) return false;
+  return numerator / std::fabs(static_cast<double>(zoom)) < QuotientLimit;
+}
+
+// LargestNumerator for a call's destination rectangle; `side` is the source
+// side the centring subtracts (zoomed for RotateZoomBlt).
+double CallNumerator(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, double side) {
+  const int64_t W = std::abs(int64_t{dx2} - dx1), H = std::abs(int64_t{dy2} - dy1);
+  return LargestNumerator(W, H, side);
+}
+
+int64_t LongerSide(int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
+  return std::max(std::abs(int64_t{sx2} - sx1), std::abs(int64_t{sy2} - sy1));
+}
+
+// The zoomed centring's sides trunc(SW × zoom), trunc(SH × zoom) fit its arithmetic.
+bool CentredZoomFits(float zoom, int64_t side) {
+  // In float, as the centring multiplies; below 2^30 so that W minus it stays in 32 bits.
+  return std::fabs(static_cast<float>(side) * zoom) < 1073741824.0f;  // false for NaN, infinity
 }
 
 // n mod d for a divisor fixed per call, without a division per pixel:
@@ -433,14 +458,17 @@ int32_t RotateTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t a
 
 int32_t RotateZoomBlt(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t angle, float zoom, int32_t object,
                       int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  if (!UsableZoom(zoom)) return 1;
+  const int64_t side = LongerSide(sx1, sy1, sx2, sy2);
+  if (!CentredZoomFits(zoom, side)) return 1;
+  if (!UsableZoom(zoom, CallNumerator(dx1, dy1, dx2, dy2, std::fabs(static_cast<double>(zoom)) * side))) return 1;
   return RunRotation(dx1, dy1, dx2, dy2, angle, object, sx1, sy1, sx2, sy2, &zoom,
                      [zoom](const Walk& w, int32_t) { RowZoomBlt(w, zoom); }, NoSkip);
 }
 
 int32_t RotateZoomTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t angle, float zoom, int32_t object,
                        int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  if (!UsableZoom(zoom)) return 1;
+  const double side = static_cast<double>(LongerSide(sx1, sy1, sx2, sy2));
+  if (!UsableZoom(zoom, CallNumerator(dx1, dy1, dx2, dy2, side))) return 1;
   return RunRotation(dx1, dy1, dx2, dy2, angle, object, sx1, sy1, sx2, sy2, nullptr,
                      [zoom](const Walk& w, int32_t) { RowZoomTile(w, zoom, zoom); }, NoSkip);
 }
@@ -461,7 +489,8 @@ int32_t RowZoomTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t 
                   format != effects::ScreenFormat::Other,
                   effects::CurrentFormat16().unused};
   // The zooms advance row by row from the arguments; a row whose zoom is not
-  // usable (0, too small, too large, not finite) draws nothing.
+  // usable (0, NaN, or so small that a quotient could leave the walk's range) draws nothing.
+  const double numerator = CallNumerator(dx1, dy1, dx2, dy2, static_cast<double>(LongerSide(sx1, sy1, sx2, sy2)));
   float zx = zoomX, zy = zoomY;
   auto advance = [&](int32_t) {
     zx += zoomXStep;
@@ -470,7 +499,7 @@ int32_t RowZoomTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t 
   return RunRotation(
       dx1, dy1, dx2, dy2, angle, object, sx1, sy1, sx2, sy2, nullptr,
       [&](const Walk& w, int32_t j) {
-        if (UsableZoom(zx) && UsableZoom(zy)) RowZoomTint(w, zx, zy, tint);
+        if (UsableZoom(zx, numerator) && UsableZoom(zy, numerator)) RowZoomTint(w, zx, zy, tint);
         advance(j);
       },
       advance);

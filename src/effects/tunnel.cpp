@@ -27,7 +27,8 @@ int32_t Wrap(int64_t value, int32_t size) {
 float Distance(int32_t kind, int64_t dx, int64_t dy, int32_t cx) {
   const int64_t ax = std::llabs(dx), ay = std::llabs(dy);
   switch (kind) {
-    case 0: return static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    // In double: offsets from a far centre square past 64 bits.
+    case 0: return static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
     case 1: return static_cast<float>(std::max(ax, ay));
     case 2: return static_cast<float>((ax + ay) / 2);
     case 3: return static_cast<float>(std::min(ax, ay));
@@ -120,8 +121,7 @@ void BuildTunnelMap(int32_t texW, int32_t texH, int32_t gridW, int32_t gridH, in
   if (motion == 1) cy = gridH;
   if (motion == 3) cx = gridW;
   if (motion == 4) cx = 0;
-  // A centre outside the grid (its far edges included, where the motions start) is refused.
-  if (cx < 0 || cx > gridW || cy < 0 || cy > gridH) return;
+  // Any centre is drawn around, inside the grid or not: its offsets are 64-bit.
   TunnelSizes = {texW, texH, gridW, gridH};
 
   const double T = texH / (2.0 * std::tan(std::numbers::pi / view / 2));
@@ -137,7 +137,7 @@ void BuildTunnelMap(int32_t texW, int32_t texH, int32_t gridW, int32_t gridH, in
     TunnelCell* row = TunnelMap + static_cast<ptrdiff_t>(i) * gridW;
     for (int32_t j = 0; j < gridW; ++j) {
       if (motion == 2) cx -= 1;
-      const int64_t dx = j - cx, dy = i - cy;
+      const int64_t dx = int64_t{j} - cx, dy = int64_t{i} - cy;
       const float I = Distance(distKind, dx, dy, cx);
       const int64_t divisor = DepthDivisor(depthKind, dx, dy);
       float J = divisor > 0 ? static_cast<float>(T / static_cast<double>(divisor)) : 0.0f;
@@ -145,7 +145,7 @@ void BuildTunnelMap(int32_t texW, int32_t texH, int32_t gridW, int32_t gridH, in
       const int32_t u = static_cast<int32_t>(std::trunc(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * turn));
       // A cell at distance 0, with a divisor of 0 or no depth formula has no
       // texture row of its own: it takes row 0 (as does a row beyond 32 bits).
-      const double centre = std::sqrt(static_cast<double>(static_cast<int64_t>(cx) * cx + static_cast<int64_t>(cy) * cy));
+      const double centre = std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy);
       double v = 0.0;
       if (I != 0.0f && divisor > 0) v = std::trunc((centre - I) * J / I);
       const int64_t vi = std::fabs(v) < 2147483648.0 ? static_cast<int64_t>(v) : 0;

@@ -171,8 +171,8 @@ int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t ob
   if (mode < 0 || mode > 3) return 1;
   const LockedPixels& src = locks.Source();
   const LockedPixels& dst = locks.Dest();
+  if (!effects::ClipToBuffer(a, dst)) return 1;
   const int32_t w = a.w, h = a.h;
-  if (!dst.Holds(a.x, a.y, w, h)) return 1;
   // The source columns and rows this mode reads: the held column or row k and
   // the picture part on its side. An edge beyond the object is refused when it
   // would be read.
@@ -234,7 +234,7 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
   if (!locks.Locked()) return 0;
   const LockedPixels& src = locks.Source();
   const LockedPixels& dst = locks.Dest();
-  if (!src.Holds(a.sx, a.sy, a.w, a.h) || !dst.Holds(a.x, a.y, a.w, a.h)) return 1;
+  if (!effects::ClipToBuffer(a, dst) || !src.Holds(a.sx, a.sy, a.w, a.h)) return 1;
   // The level in double precision; a strength whose level leaves ±2^30 (or is
   // NaN) is held there: every shift is then 0 or larger than the rectangle.
   double level = std::trunc(31.0 - static_cast<double>(strength) * 31.0);

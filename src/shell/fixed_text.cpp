@@ -25,6 +25,19 @@ void CopyCut(std::span<char> buffer, std::string_view text) {
   buffer[n] = '\0';
 }
 
+const char* AfterLastBackslash(const char* path) {
+  const char* start = path;
+  for (const char* p = path; *p; ++p) {
+    if (win::IsDBCSLeadByte(static_cast<win::BYTE>(*p))) {
+      if (!p[1]) break;
+      ++p;
+    } else if (*p == '\\') {
+      start = p + 1;
+    }
+  }
+  return start;
+}
+
 void FormatCut(std::span<char> buffer, const char* format, va_list args) {
   if (buffer.empty()) return;
   const int written = std::vsnprintf(buffer.data(), buffer.size(), format ? format : "", args);

@@ -98,8 +98,7 @@ void AppendToPack(const char* packName, const char* wavName) {
   if (!ProgramPath(packPath, packName)) return;
   std::FILE* file = win::fopen(packPath, "ab");
   if (!file) return;
-  const char* slash = std::strrchr(wavName, '\\');
-  const std::string_view base = slash ? slash + 1 : wavName;
+  const std::string_view base = fixedtext::AfterLastBackslash(wavName);
   // Stored names are at most 127 bytes, cut on a character boundary.
   const size_t n = fixedtext::FitLength(base, RequestNameSize - 1);
   WriteU32(file, static_cast<uint32_t>(samples.size()));

@@ -45,21 +45,6 @@ void WriteU16(std::FILE* f, uint16_t v) {
 
 uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 
-// The part after the last folder separator; a double-byte character's second byte
-// may be a backslash code (as in "ソ") and is not one.
-const char* AfterLastBackslash(const char* name) {
-  const char* start = name;
-  for (const char* p = name; *p; ++p) {
-    if (win::IsDBCSLeadByte(static_cast<win::BYTE>(*p))) {
-      if (!p[1]) break;
-      ++p;
-    } else if (*p == '\\') {
-      start = p + 1;
-    }
-  }
-  return start;
-}
-
 // Finds the entry; leaves the file at its first pixel.
 bool FindEntry(std::FILE* f, const char* wanted, uint16_t& width, uint16_t& height) {
   for (;;) {
@@ -200,7 +185,7 @@ void AppendToPack(const char* pack, const char* pictureName) {
   if (std::FILE* f = win::fopen(path.c_str(), "ab")) {
     WriteU16(f, o.width);
     WriteU16(f, o.height);
-    const char* entry = AfterLastBackslash(pictureName);
+    const char* entry = fixedtext::AfterLastBackslash(pictureName);
     std::fwrite(entry, 1, std::strlen(entry) + 1, f);
     for (int32_t y = 0; y < o.height; ++y) {
       for (int32_t x = 0; x < o.width; ++x) {

@@ -71,6 +71,12 @@ int64_t ObjectRows(int32_t object) {
 }
 int64_t ScreenRows() { return std::max(ScreenState.ScreenHeight, 0); }
 
+// The random row effects take rand() for every row (or gap) of t .. b - 1,
+// drawable or not. A rectangle taller than this, 16 times the tallest object,
+// is refused: its walk would only spend the generator for seconds on end.
+constexpr int64_t RandomWalkRows = int64_t{1} << 20;
+bool RandomWalkFits(int32_t t, int32_t b) { return int64_t{b} - t <= RandomWalkRows; }
+
 // Draws source row j at (x, y) with the colour key.
 void DrawRow(int64_t x, int64_t y, int32_t object, int32_t l, int64_t j, int32_t r) {
   const int32_t row = static_cast<int32_t>(j);
@@ -172,8 +178,8 @@ void DrawTiledScroll(float speedX, float speedY, int32_t object, int32_t l, int3
 
 void DrawWaveScroll(int32_t x, int32_t y, int32_t amplitude, int32_t divisor, float waveSpeed, float scrollSpeed,
                     int32_t object, int32_t l, int32_t t, int32_t r, int32_t b) {
-  const int64_t w = int64_t{r} - l, h = int64_t{b} - t;
-  if (w <= 0 || h <= 0) return;
+  // No tiles here: an empty rectangle draws nothing but still moves phase and scroll.
+  const int64_t h = int64_t{b} - t;
   RasterStateRecord::WaveScroll& s = RasterState.waveScroll;
   const int32_t phase = Trunc32(s.phase);
   const int64_t scroll = Trunc(s.scroll), rows = ObjectRows(object);
@@ -260,6 +266,7 @@ int32_t DrawMirrored(int32_t x, int32_t y, int32_t mode, int32_t object, int32_t
   effects::EffectLocks locks(object);
   if (!locks.Locked()) return 0;
   if (mode < 0 || mode > 3) return 1;
+  if (!effects::ClipToBuffer(a, locks.Dest())) return 1;
   const bool flipX = (mode & 1) != 0, flipY = (mode & 2) != 0;
   const effects::LockedPixels& src = locks.Source();
   const effects::LockedPixels& dst = locks.Dest();
@@ -267,8 +274,7 @@ int32_t DrawMirrored(int32_t x, int32_t y, int32_t mode, int32_t object, int32_t
   const int64_t sx = flipX ? int64_t{r} - 1 - a.sx : int64_t{l} + a.sx;
   const int64_t sy = flipY ? int64_t{b} - 1 - a.sy : int64_t{t} + a.sy;
   const int64_t left = flipX ? sx - a.w + 1 : sx, top = flipY ? sy - a.h + 1 : sy;
-  if (left < 0 || top < 0 || left + a.w > src.width || top + a.h > src.height || !dst.Holds(a.x, a.y, a.w, a.h))
-    return 1;
+  if (left < 0 || top < 0 || left + a.w > src.width || top + a.h > src.height) return 1;
   const uint16_t* s = src.At(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
   uint16_t* d = dst.At(a.x, a.y);
   const std::ptrdiff_t sourceRow = flipY ? -std::ptrdiff_t{src.row} : std::ptrdiff_t{src.row};
@@ -280,20 +286,23 @@ int32_t DrawMirrored(int32_t x, int32_t y, int32_t mode, int32_t object, int32_t
 
 void DrawInterlaced(int32_t x, int32_t y, int32_t n, int32_t object, int32_t l, int32_t t, int32_t r, int32_t b) {
   if (n == 0) return;
-  // Rows that can draw: inside the object and landing on the back buffer.
-  const int64_t first = std::max<int64_t>(0, int64_t{t} - y);
-  const int64_t end = std::min({int64_t{b}, ObjectRows(object), int64_t{t} - y + ScreenRows()});
+  const int64_t rows = ObjectRows(object);
   if (n > 0) {
+    // Rows that can draw: inside the object and landing on the back buffer.
+    const int64_t first = std::max<int64_t>(0, int64_t{t} - y);
+    const int64_t end = std::min({int64_t{b}, rows, int64_t{t} - y + ScreenRows()});
     const int64_t steps = std::max<int64_t>(1, (first - t + n - 1) / n);
     for (int64_t j = t + steps * n; j < end; j += n) DrawRow(x, int64_t{y} + (j - t), object, l, j, r);
     return;
   }
-  // Random gaps of 1 … -n rows; a walk that starts above the drawable rows begins just above them.
+  // Random gaps of 1 … -n rows, walked from t to b whatever can be drawn, so
+  // that the generator is left where the game expects it.
+  if (!RandomWalkFits(t, b)) return;
   const int64_t span = -int64_t{n};
-  for (int64_t j = std::max<int64_t>(t, first - 1);;) {
+  for (int64_t j = t;;) {
     j += std::rand() % span + 1;
-    if (j >= end) break;
-    DrawRow(x, int64_t{y} + (j - t), object, l, j, r);
+    if (j >= b) break;
+    if (j >= 0 && j < rows) DrawRow(x, int64_t{y} + (j - t), object, l, j, r);
   }
 }
 
@@ -302,10 +311,13 @@ void DrawJitter(int32_t x, int32_t y, int32_t n, int32_t object, int32_t l, int3
     DrawKeyed(x, y, object, l, t, r, b);
     return;
   }
-  const int64_t span = 2 * int64_t{n};
-  const int64_t first = std::max<int64_t>(t, 0), end = std::min<int64_t>(b, ObjectRows(object));
-  for (int64_t j = first; j < end; ++j)
-    DrawRow(int64_t{x} + std::rand() % span - n, int64_t{y} + (j - t), object, l, j, r);
+  // One offset for every row from t to b - 1, drawn or not.
+  if (!RandomWalkFits(t, b)) return;
+  const int64_t span = 2 * int64_t{n}, rows = ObjectRows(object);
+  for (int64_t j = t; j < b; ++j) {
+    const int64_t dx = std::rand() % span - n;
+    if (j >= 0 && j < rows) DrawRow(int64_t{x} + dx, int64_t{y} + (j - t), object, l, j, r);
+  }
 }
 
 void DrawDrum(int32_t x, int32_t y, int32_t direction, float speed, int32_t object, int32_t l, int32_t t, int32_t r,

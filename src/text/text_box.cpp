@@ -252,8 +252,10 @@ class SmoothLayout {
       if (!(pastRight && IsLineStartExclusion(c)) && !c.Newline()) {
         runWidth_ -= a.cx;
         i -= static_cast<size_t>(c.size);
-        // Too wide even at a line start: every further line would push it on, showing nothing more.
-        if (runWidth_ == 0 && lineX_ == x_) break;
+        if (runWidth_ == 0 && lineX_ == x_) {
+          PushToBottom();
+          break;
+        }
       }
       Flush(false);
       lineX_ += runWidth_ >> 1;
@@ -271,6 +273,21 @@ class SmoothLayout {
   void StartRun() {
     runWidth_ = 0;
     runHeight_ = baseHeight_;
+  }
+
+  // A character too wide for the box even at a line start goes on to every
+  // further line as an empty run until the bottom ends the layout. Each of
+  // those runs only grows entry 0's bottom, the last one most, so the first
+  // (at this line) and the last are the two flushed. A line height of 0 would
+  // never reach the bottom: the layout ends after the first.
+  void PushToBottom() {
+    const int64_t step = runHeight_ >> 1;
+    int64_t last = lineY_;
+    if (step > 0 && lineY_ < bottom_) last = lineY_ + (bottom_ - 1 - lineY_) / step * step;
+    Flush(false);
+    if (last == lineY_) return;
+    lineY_ = last;
+    Flush(false);
   }
 
   // Shrinks the run; the buffer is cleared for the next one (unless it is the

@@ -49,6 +49,32 @@ TEST_F(Present, LostPrimaryRestoresAndDropsTheFrame) {
   EXPECT_EQ(plat::test::LastPresentedFrame().presents, shown + 1);
 }
 
+// The present tells the window which rows changed. A blit to the primary that
+// starts above its top row counts the flags from the first row it shows:
+// source row 22 of a picture moved up 5 rows changes row 17 and no other.
+TEST_F(Present, ChangedRowsOfABlitStartingAboveTheTopCountFromTheFirstShownRow) {
+  omDraw::SetWaitVerticalBlank(0);
+  omDraw::FillRect(0, 0, 640, 480, 0x1234);
+  omDraw::Present();
+  for (int32_t shift : {5, 1, 0}) {
+    SCOPED_TRACE(shift);
+    omDraw::FillRect(0, 0, 640, 480, 0x1234);
+    omDraw::Present();  // the window shows the plain picture again
+    omDraw::FillRect(0, 22, 640, 23, 0x0042);
+    omDraw::FillRect(0, 0, 640, 1, 0x0042);  // row 0: above the top unless the shift is 0
+    const win::RECT& p = ScreenState.PresentDestRect;
+    win::RECT d{p.left, p.top - shift, p.right, p.bottom - shift};
+    ASSERT_EQ(ScreenState.PrimarySurface->Blt(&d, ScreenState.BackBuffer, nullptr, win::DDBLT_WAIT, nullptr), win::DD_OK);
+    const plat::test::PresentedFrame f = plat::test::LastPresentedFrame();
+    ASSERT_EQ(f.changedRows.size(), 480u);
+    for (int32_t y = 0; y < 480; ++y) {
+      const bool changed = y == 22 - shift || (shift == 0 && y == 0);
+      EXPECT_EQ(f.changedRows[static_cast<size_t>(y)], changed ? 1 : 0) << "row " << y;
+      EXPECT_EQ(f.Pixel(5, y), changed ? 0x0042u : 0x1234u) << "row " << y;
+    }
+  }
+}
+
 // Runs one transition layer over a black back buffer with a white Screen object.
 class Transitions : public DisplayTest {
  protected:

@@ -72,6 +72,100 @@ TEST_F(ClipWipe, EveryKindOpensAndClosesInItsStepCount) {
     }
 }
 
+// The wipe tables written out: the clip rectangle after every step, for every
+// kind both ways, on a rectangle off the origin and with steps of 5, 6 and 7
+// pixels (5 and 6 make some moving edges land exactly on the saved edge: an
+// opening wipe completes on that very step).
+struct WipeModel {
+  win::RECT wr, c;
+  int32_t kind, half;
+  bool closing;
+  int32_t midX() const { return (wr.right - wr.left) / 2 + wr.left; }
+  int32_t midY() const { return (wr.bottom - wr.top) / 2 + wr.top; }
+  bool Full() const { return Same(c, wr); }
+  void OutY(int32_t d) {
+    c.top -= d;
+    c.bottom += d;
+    if (c.top <= wr.top || c.bottom >= wr.bottom) c.top = wr.top, c.bottom = wr.bottom;
+  }
+  void OutX(int32_t d) {
+    c.left -= d;
+    c.right += d;
+    if (c.left <= wr.left || c.right >= wr.right) c.left = wr.left, c.right = wr.right;
+  }
+  // One step; true when it completes the wipe.
+  bool Step(int32_t d) {
+    if (!closing) switch (kind) {
+        case 1: c.top -= d; if (c.top <= wr.top) return c.top = wr.top, true; return false;
+        case 2: c.bottom += d; if (c.bottom >= wr.bottom) return c.bottom = wr.bottom, true; return false;
+        case 3: c.left -= d; if (c.left <= wr.left) return c.left = wr.left, true; return false;
+        case 4: c.right += d; if (c.right >= wr.right) return c.right = wr.right, true; return false;
+        case 5: OutY(d); return c.top == wr.top;
+        case 6: OutX(d); return c.left == wr.left;
+        case 7: OutX(d); OutY(d); return Full();
+        case 8: if (c.top == wr.top && c.bottom == wr.bottom) OutX(d); else OutY(d); return Full();
+        default: if (c.left == wr.left && c.right == wr.right) OutY(d); else OutX(d); return Full();
+      }
+    switch (kind) {
+      case 1: c.top += d; return c.top >= wr.bottom;
+      case 2: c.bottom -= d; return c.bottom <= wr.top;
+      case 3: c.left += d; return c.left >= wr.right;
+      case 4: c.right -= d; return c.right <= wr.left;
+      case 5: c.top += d, c.bottom -= d; return c.bottom <= c.top;
+      case 6: c.left += d, c.right -= d; return c.right <= c.left;
+      case 7:
+        c.left += d, c.right -= d, c.top += d, c.bottom -= d;
+        if (c.right <= c.left) c.left = c.right = midX();
+        if (c.bottom <= c.top) c.top = c.bottom = midY();
+        return c.left == c.right && c.top == c.bottom;
+      case 8:
+        if (c.left == midX() - half || c.right == midX() + half) {
+          c.top += d, c.bottom -= d;
+          return c.bottom <= c.top;
+        }
+        c.left += d, c.right -= d;
+        if (c.left >= midX() - half || c.right <= midX() + half) c.left = midX() - half, c.right = midX() + half;
+        return false;
+      default:
+        if (c.top == midY() - half || c.bottom == midY() + half) {
+          c.left += d, c.right -= d;
+          return c.right <= c.left;
+        }
+        c.top += d, c.bottom -= d;
+        if (c.top >= midY() - half || c.bottom <= midY() + half) c.top = midY() - half, c.bottom = midY() + half;
+        return false;
+    }
+  }
+};
+
+TEST_F(ClipWipe, EveryStepMovesTheEdgesAsTheTablesSay) {
+  const win::RECT saved{13, 7, 613, 467};  // 600 × 460, middle (313, 237)
+  FrameState.FrameSeconds = 0.25f;
+  for (float speed : {16.0f, 20.0f, 24.0f})  // d = 5, 6, 7
+    for (int32_t kind = 1; kind <= 9; ++kind)
+      for (bool closing : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << (closing ? " closing" : " opening") << " speed " << speed);
+        const int32_t d = static_cast<int32_t>(0.25f * speed) + 1;
+        WipeState = 0;
+        omDraw::SetClipRect(saved.left, saved.top, saved.right, saved.bottom);
+        ASSERT_EQ(omDraw::StartWipe(closing ? 1 : 0, kind, speed, 61), 1);
+        WipeModel m{saved, ClipRect, kind, 30, closing};
+        bool done = false;
+        int32_t steps = 0;
+        while (!done && steps < 1000) {
+          done = m.Step(d);
+          ++steps;
+          ASSERT_EQ(omDraw::StepWipe(), 1);
+          ASSERT_TRUE(Same(ClipRect, m.c)) << "step " << steps << ": " << ClipRect.left << "," << ClipRect.top << ","
+                                           << ClipRect.right << "," << ClipRect.bottom << " for " << m.c.left << ","
+                                           << m.c.top << "," << m.c.right << "," << m.c.bottom;
+          ASSERT_EQ(WipeState, done ? (closing ? -1 : 0) : (closing ? 2 : 1)) << "step " << steps;
+        }
+        EXPECT_TRUE(done);
+        EXPECT_EQ(closing ? WipeClosed : WipeOpened, 1);
+      }
+}
+
 TEST_F(ClipWipe, OpeningStartsCollapseAsEachKindSays) {
   FrameState.FrameSeconds = 0.0f;
   struct Start {

@@ -131,6 +131,36 @@ TEST_P(EffectCalls, ClippingAtEachEdgeKeepsThePictureInPlace) {
     }
 }
 
+// A ClipRect reaching past the back buffer: a rectangle that crosses the
+// buffer's edge draws the part inside it, exactly as a ClipRect on the
+// buffer's own edges cuts it (the source corner moving along on the left and top).
+TEST_P(EffectCalls, ABufferEdgeCutsLikeTheClipWhereTheClipReachesBeyondIt) {
+  const int32_t n = Picture();
+  const auto paint = [this] {
+    std::vector<uint16_t> px;
+    for (uint32_t j = 0; j < 480; ++j)
+      for (uint32_t i = 0; i < 640; ++i)
+        px.push_back(effecttest::P565((i * 5 + j * 7 + 2) % 32, (i * 3 + j * 13 + 17) % 64, (i * 9 + j + 11) % 32));
+    Back(Fill, 0, 0, 640, px);
+  };
+  for (auto [x, y] : {std::pair{636, 477}, {-3, -2}, {635, -1}, {-5, 476}}) {
+    SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+    paint();
+    const std::vector<uint16_t> before = BackRect(0, 0, 640, 480);
+    omDraw::SetClipRect(0, 0, 640, 480);
+    NoisePosition = 17;  // the glow's noise from the same place both times
+    ASSERT_EQ(GetParam().draw(x, y, n, 0, 0, 8, 5), 1);
+    const std::vector<uint16_t> onEdges = BackRect(0, 0, 640, 480);
+    EXPECT_NE(onEdges, before) << "the part inside the buffer is drawn";
+    paint();
+    omDraw::SetClipRect(-1000, -1000, 5000, 5000);
+    NoisePosition = 17;
+    ASSERT_EQ(GetParam().draw(x, y, n, 0, 0, 8, 5), 1);
+    EXPECT_EQ(BackRect(0, 0, 640, 480), onEdges);
+  }
+  omDraw::SetClipRect(0, 0, 640, 480);
+}
+
 TEST_P(EffectCalls, PaddedRowsGiveTheSamePicture) {
   const int32_t n = Picture();
   PatternBack();

@@ -40,6 +40,28 @@ TEST_F(Light, AddBlendLevelDimsTheSourceFirst) {
   EXPECT_EQ(OnePixel(S5, D5, level(0.5f)), P555(15, 11, 27));
 }
 
+// R = trunc(31 - k × 31) in double: 1e-9 gives 30 where a float sum would
+// round to 31; 0.3 gives 21 (not 22 rounded). Source (31, 24, 17) over
+// (3, 5, 8) in 5 bits tells each R apart in every channel.
+TEST_F(Light, AddBlendLevelChoosesItsLevelInDoubleAndTruncates) {
+  const uint16_t s = P565(31, 49, 17), d = P565(3, 10, 8);
+  struct Case {
+    float k;
+    uint16_t want;
+  };
+  const Case cases[] = {
+      {1e-9f, P565(4, 10, 8)},    // R 30: only red passes the level, by 1
+      {0.3f, P565(13, 16, 8)},    // R 21
+      {0.5f, P565(19, 28, 10)},   // R 15
+      {0.0f, P565(3, 10, 8)},     // R 31
+      {1.0f, P565(31, 58, 25)},   // R 0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OnePixel(s, d, [&](int32_t n) { return omDraw::AddBlendLevel(10, 20, c.k, n, 0, 0, 1, 1); }), c.want)
+        << "k " << c.k;
+  }
+}
+
 TEST_F(Light, SubBlendTakesTheSourceRedFromEveryChannel) {
   auto sub = [](int32_t n) { return omDraw::SubBlend(10, 20, n, 0, 0, 1, 1); };
   EXPECT_EQ(OnePixel(P565(10, 63, 31), P565(20, 10, 31), sub), P565(10, 0, 21));

@@ -285,6 +285,27 @@ TEST_F(Glow, LaterPixelsAddOnEarlierRaysOrCoverThem) {
   EXPECT_EQ(BackPixel(50, 52), P565(6 + std::max(5 - next, 0), 0, 0));
 }
 
+// A dark pixel (opaque, but its light shifted down to 0) takes its noise
+// entry too: the lit pixel after it uses the next entry, and the position
+// counts every opaque pixel.
+TEST_F(Glow, DarkPixelsTakeTheirNoiseEntryToo) {
+  int32_t start = -1;
+  for (int32_t i = 0; i + 1 < NoiseTableSize && start < 0; ++i)
+    if (NoiseTable[i] == 2 && NoiseTable[i + 1] == 0) start = i;
+  ASSERT_GE(start, 0);
+  // Shifted right by 2: (3, 3, 3) gives no light, (31, 0, 0) gives red 7.
+  const uint16_t dark = P565(3, 6, 3), lit = P565(31, 0, 0);
+  const int32_t n = Object(4, 1, {dark, lit, 0, dark});
+  Back(0);
+  NoisePosition = start;
+  ASSERT_EQ(omDraw::GlowRays(50, 50, 2, 2, 2, GlowDirection::Down, 0, n, 0, 0, 4, 1), 1);
+  EXPECT_EQ(NoisePosition, start + 3);
+  // The lit pixel's noise is entry start + 1 (0): 7 - 0, less 1 on the first step.
+  EXPECT_EQ(BackPixel(51, 51), P565(6, 0, 0));
+  EXPECT_EQ(BackPixel(51, 56), P565(1, 0, 0));
+  EXPECT_EQ(BackPixel(50, 51), 0u);
+}
+
 TEST_F(Glow, NoisePositionAdvancesOncePerOpaquePixelAndWraps) {
   const int32_t n = Object(4, 1, {Odd(3, 3, 3), 0, Odd(3, 3, 3), Odd(3, 3, 3)});
   NoisePosition = 100;

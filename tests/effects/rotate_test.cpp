@@ -207,10 +207,14 @@ TEST_F(RotateTest, ZoomsSourcesAndRectanglesOutsideTheFixedPointAreRefused) {
   const auto before = Back();
   const int32_t locks = plat::test::LockCount(true);
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  for (float zoom : {0.0f, -0.0f, 1.0f / 400.0f, -1.0f / 400.0f, nan, inf, 20000.0f}) {
+  // 0 and NaN divide into nothing; a zoom of 1e-8 makes quotients near 2^33;
+  // 2^27 makes the zoomed picture's side pass 2^30 in the centring.
+  for (float zoom : {0.0f, -0.0f, nan, 1e-8f, -1e-8f}) {
     EXPECT_EQ(omDraw::RotateZoomBlt(0, 0, 8, 8, 10, zoom, obj, 0, 0, 8, 8), 1) << zoom;
     EXPECT_EQ(omDraw::RotateZoomTile(0, 0, 8, 8, 10, zoom, obj, 0, 0, 8, 8), 1) << zoom;
   }
+  for (float zoom : {inf, -inf, 134217728.0f})
+    EXPECT_EQ(omDraw::RotateZoomBlt(0, 0, 8, 8, 10, zoom, obj, 0, 0, 8, 8), 1) << zoom;
   EXPECT_EQ(plat::test::LockCount(true), locks) << "a refused zoom locks nothing";
   EXPECT_EQ(omDraw::RowZoomTile(0, 0, 8, 8, 10, 0.0f, 0.0f, 1.0f, 0.0f, 1, 1, 1, obj, 0, 0, 8, 8), 1);
   EXPECT_EQ(omDraw::RowZoomTile(0, 0, 8, 8, 10, 1.0f, 0.0f, nan, 0.0f, 1, 1, 1, obj, 0, 0, 8, 8), 1);
@@ -223,8 +227,8 @@ TEST_F(RotateTest, ZoomsSourcesAndRectanglesOutsideTheFixedPointAreRefused) {
   EXPECT_EQ(omDraw::RotateTile(-100000, 0, 100, 8, 10, obj, 0, 0, 8, 8), 1);
   EXPECT_EQ(omDraw::RotateTile(INT32_MIN, 0, INT32_MAX, 8, 10, obj, 0, 0, 8, 8), 1);
   EXPECT_EQ(Back(), before);
-  // The smallest zoom the fixed point holds still draws.
-  EXPECT_EQ(omDraw::RotateZoomTile(0, 0, 8, 8, 10, 1.0f / 360.0f, obj, 0, 0, 8, 8), 1);
+  // A zoom below the fixed point's step still draws.
+  EXPECT_EQ(omDraw::RotateZoomTile(0, 0, 8, 8, 10, 1.0f / 400.0f, obj, 0, 0, 8, 8), 1);
   EXPECT_NE(Back(), before);
 
   // A clip rectangle larger than the back buffer: the tile covers the buffer and nothing beyond it.
@@ -338,6 +342,80 @@ namespace {
 // The tinted row tile against the plain zoomed tile of the same walk, every
 // pixel put through PixelSplitTable and the factors as written: random
 // pixels on both 16-bit formats (on 5-5-5 with bit 15 set too, which split to 0).
+// The source rectangle's pixels of an object, row by row.
+std::vector<uint16_t> Part(const std::vector<uint16_t>& object, int32_t objectW, int32_t sx1, int32_t sy1, int32_t SW,
+                           int32_t SH) {
+  std::vector<uint16_t> out;
+  for (int32_t y = 0; y < SH; ++y)
+    for (int32_t x = 0; x < SW; ++x) out.push_back(object[static_cast<size_t>(sy1 + y) * objectW + sx1 + x]);
+  return out;
+}
+
+// The rotations as the walk is written, for shapes the big walks above do not
+// reach: a source rectangle inside the object (the walk is based at its
+// corner, the tiles repeat it alone), a destination smaller than the source by
+// an odd count (the centring shifts toward minus infinity: (W - SW) >> 1 is -2
+// for -3), and zooms far below and above 1 that overflow nothing.
+TEST_F(RotateTest, SourceRectanglesCentringAndFarZoomsFollowTheWalk) {
+  constexpr int32_t OW = 31, OH = 23;
+  std::vector<uint16_t> object(OW * OH);
+  uint32_t state = 4242;
+  for (uint16_t& p : object) {
+    state = state * 1664525u + 1013904223u;
+    p = (state >> 8) % 10 < 2 ? 0 : static_cast<uint16_t>(state >> 16 | 1);
+    if (p == Marker) p = 1;
+  }
+  const int32_t obj = MakeObject(OW, OH, [&](int32_t x, int32_t y) { return object[static_cast<size_t>(y) * OW + x]; });
+  struct Case {
+    const char* what;
+    Reference r;
+    int32_t angle, sx1, sy1, SW, SH, dx1, dy1, W, H;
+  };
+  const Case cases[] = {
+      {"blt, rectangle inside", {0, 1, 0}, 33, 5, 3, 17, 13, 40, 30, 25, 21},
+      {"tile, rectangle inside", {1, 1, 0}, 0, 7, 4, 9, 11, 40, 30, 41, 37},
+      {"zoom tile, rectangle inside", {3, 1.4f, 0}, 250, 3, 6, 13, 9, 40, 30, 45, 33},
+      {"row zoom, rectangle inside", {4, 0.7f, 0.02f}, 120, 11, 2, 15, 14, 40, 30, 38, 29},
+      {"blt, three narrower and lower", {0, 1, 0}, 0, 0, 0, 17, 13, 40, 30, 14, 10},
+      {"zoom blt, three narrower and lower", {2, 1.0f, 0}, 0, 2, 1, 17, 13, 40, 30, 14, 10},
+      {"blt, five narrower, rotated", {0, 1, 0}, 71, 1, 1, 21, 19, 40, 30, 16, 14},
+      {"zoom blt at 0.002", {2, 0.002f, 0}, 0, 10, 10, 4, 4, 100, 100, 12, 12},
+      {"zoom blt at 20000", {2, 20000.0f, 0}, 0, 10, 10, 4, 4, 100, 100, 12, 12},
+      {"zoom tile at 0.002", {3, 0.002f, 0}, 30, 10, 10, 4, 4, 100, 100, 12, 12},
+      {"zoom tile at -20000", {3, -20000.0f, 0}, 0, 10, 10, 4, 4, 100, 100, 12, 12},
+      {"zoom tile at infinity", {3, std::numeric_limits<float>::infinity(), 0}, 0, 10, 10, 4, 4, 100, 100, 12, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint16_t> want(640 * 480, Marker);
+    DrawReference(want, Part(object, OW, c.sx1, c.sy1, c.SW, c.SH), c.SW, c.SH, c.dx1, c.dy1, c.W, c.H, c.angle, c.r);
+    FillBack(Marker);
+    const int32_t x2 = c.dx1 + c.W, y2 = c.dy1 + c.H, sx2 = c.sx1 + c.SW, sy2 = c.sy1 + c.SH;
+    switch (c.r.kind) {
+      case 0: ASSERT_EQ(omDraw::RotateBlt(c.dx1, c.dy1, x2, y2, c.angle, obj, c.sx1, c.sy1, sx2, sy2), 1); break;
+      case 1: ASSERT_EQ(omDraw::RotateTile(c.dx1, c.dy1, x2, y2, c.angle, obj, c.sx1, c.sy1, sx2, sy2), 1); break;
+      case 2:
+        ASSERT_EQ(omDraw::RotateZoomBlt(c.dx1, c.dy1, x2, y2, c.angle, c.r.zoom, obj, c.sx1, c.sy1, sx2, sy2), 1);
+        break;
+      case 3:
+        ASSERT_EQ(omDraw::RotateZoomTile(c.dx1, c.dy1, x2, y2, c.angle, c.r.zoom, obj, c.sx1, c.sy1, sx2, sy2), 1);
+        break;
+      default:
+        ASSERT_EQ(omDraw::RowZoomTile(c.dx1, c.dy1, x2, y2, c.angle, c.r.zoom, c.r.zoomStep, c.r.zoom, c.r.zoomStep, 1,
+                                      1, 1, obj, c.sx1, c.sy1, sx2, sy2),
+                  1);
+    }
+    const auto back = Back();
+    size_t wrong = 0, drawn = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+      wrong += back.pixels[i] != want[i];
+      drawn += want[i] != Marker;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(drawn, 0u) << "a case that draws nothing would tell no rule apart";
+  }
+}
+
 TEST_F(RotateTest, TheTintedTileIsTheZoomedTileThroughTheSplitTable) {
   for (int32_t bits : {16, 15}) {
     Start(bits, false);

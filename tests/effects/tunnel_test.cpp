@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -153,8 +154,7 @@ TEST_F(TunnelMapTest, GridsTexturesAndCentresThatDoNotFitAreRefused) {
       // texW, texH, gridW, gridH, cx, cy
       {0, 64, 16, 8, -1, -1},    {64, 0, 16, 8, -1, -1},      {32768, 64, 16, 8, -1, -1},
       {64, 64, 0, 8, -1, -1},    {64, 64, 16, 0, -1, -1},     {64, 64, 641, 480, -1, -1},
-      {64, 64, 307201, 1, -1, -1}, {64, 64, 16, 8, 17, 4},   {64, 64, 16, 8, 8, 9},
-      {64, 64, 16, 8, -2, 4},    {64, 64, 65536, 65536, -1, -1},
+      {64, 64, 307201, 1, -1, -1}, {64, 64, 65536, 65536, -1, -1},
   };
   for (const auto& r : refused) {
     omDraw::BuildTunnelMap(r[0], r[1], r[2], r[3], r[4], r[5], -1, 0, 0, 0);
@@ -162,6 +162,7 @@ TEST_F(TunnelMapTest, GridsTexturesAndCentresThatDoNotFitAreRefused) {
     EXPECT_TRUE(SameMaps(before, MapCopy()));
   }
   // The largest grid, a one-row grid of the same size, and a centre on the far edges are built.
+  // The grid refusal is the only one: a centre anywhere is built around (see below).
   omDraw::BuildTunnelMap(64, 64, 640, 480, 640, 480, -1, 0, 0, 0);
   EXPECT_EQ(TunnelSizes.gridW, 640);
   omDraw::BuildTunnelMap(64, 64, 307200, 1, 0, 0, -1, 0, 0, 0);
@@ -169,6 +170,34 @@ TEST_F(TunnelMapTest, GridsTexturesAndCentresThatDoNotFitAreRefused) {
   EXPECT_EQ(Cell(0, 307199).u, 0);
   // dx² = 307199² does not fit 32 bits: v = trunc(-J) with J = T / 32 = 5.03, wrapped.
   EXPECT_EQ(Cell(0, 307199).v, 59);
+}
+
+// A centre outside the grid is part of the design's map (it overflows
+// nothing): every cell follows the formulas from that centre, here written out
+// for the circle at depth 0 on a 64 × 48 texture.
+TEST_F(TunnelMapTest, CentresOutsideTheGridAreBuiltAroundLikeAnyOther) {
+  const std::vector<std::pair<int32_t, int32_t>> centres = {
+      {17, 4}, {8, 9}, {-2, 4}, {-50, 300}, {1000000, -3}, {-2000000000, 2000000000}, {INT32_MIN, INT32_MIN}};
+  const double T = 48 / (2.0 * std::tan(3.141592653589793 / 8 / 2));
+  const float J = static_cast<float>(T / 32);
+  for (auto [cx, cy] : centres) {
+    SCOPED_TRACE(testing::Message() << "centre " << cx << "," << cy);
+    omDraw::BuildTunnelMap(64, 48, 16, 8, cx, cy, -1, 0, 0, 0);
+    ASSERT_EQ(TunnelSizes.gridW, 16);
+    const double centre = std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy);
+    for (int32_t i = 0; i < 8; ++i)
+      for (int32_t j = 0; j < 16; ++j) {
+        const double dx = static_cast<double>(j) - cx, dy = static_cast<double>(i) - cy;
+        const float I = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        int64_t u = static_cast<int64_t>(std::atan2(dy, dx) * (64 / (2 * 3.141592653589793)));
+        const double v = std::trunc((centre - I) * J / I);
+        int64_t vi = std::fabs(v) < 2147483648.0 ? static_cast<int64_t>(v) : 0;
+        u = (u % 64 + 64) % 64;
+        vi = (vi % 48 + 48) % 48;
+        ASSERT_EQ(Cell(i, j).u, u) << "cell " << i << "," << j;
+        ASSERT_EQ(Cell(i, j).v, vi) << "cell " << i << "," << j;
+      }
+  }
 }
 
 class DrawTunnelTest : public DisplayTest {};

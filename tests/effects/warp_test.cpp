@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -71,6 +72,48 @@ TEST_F(WarpTest, RippleMovesSamplesByTheDampedWave) {
   back = Back();
   EXPECT_EQ(back(34, 34), Marker);
   EXPECT_EQ(back(30, 28), Coded(0, 4));
+}
+
+// Under a left or top clip the ripple's -1 .. 1 coordinates use the sizes
+// measured from the clipped corner (sx2 - sx1, sy2 - sy1 with sx1, sy1 moved
+// by the clip), and the samples land relative to the clipped position; the
+// right and bottom clip change neither. The rule written out in 32-bit floats.
+TEST_F(WarpTest, RippleUnderAClipMeasuresFromTheClippedCorner) {
+  constexpr int32_t OW = 20, OH = 16;
+  const int32_t obj = MakeObject(OW, OH, Coded);
+  struct Clip {
+    int32_t l, t, r, b;
+  };
+  const int32_t x = 100, y = 80, amplitude = 6, frequency = 3;
+  const float scale = 1.25f, skew = 0.25f;
+  for (const Clip k : {Clip{0, 0, 640, 480}, Clip{106, 0, 640, 480}, Clip{0, 85, 640, 480}, Clip{103, 87, 640, 480},
+                       Clip{0, 0, 113, 91}}) {
+    SCOPED_TRACE(testing::Message() << k.l << "," << k.t << "," << k.r << "," << k.b);
+    std::vector<uint16_t> want(640 * 480, Marker);
+    // The frame's clip of (x, y, OW, OH).
+    const int32_t cx = std::max(x, k.l), cy = std::max(y, k.t);
+    const int32_t sx = cx - x, sy = cy - y;
+    const int32_t w = std::min(x + OW, k.r) - cx, h = std::min(y + OH, k.b) - cy;
+    const double SW = OW - sx, SH = OH - sy;
+    for (int32_t r = 0; r < h; ++r)
+      for (int32_t c = 0; c < w; ++c) {
+        const float ny = static_cast<float>(r * (2.0 / SH) - 1.0), nx = static_cast<float>(c * (2.0 / SW) - 1.0);
+        const float E = std::exp(ny * ny - nx * nx);
+        const float C = std::cos(std::sqrt(nx * nx + ny * ny) * static_cast<float>(frequency));
+        const float R = static_cast<float>(r) + (C * E + 1) * static_cast<float>(amplitude) / 2;
+        const int32_t X = cx + static_cast<int32_t>((static_cast<float>(c) + static_cast<float>(r) * skew) * scale);
+        const int32_t Y = cy + static_cast<int32_t>(R * scale);
+        if (X >= k.l && X < k.r && Y >= k.t && Y < k.b) want[static_cast<size_t>(Y) * 640 + X] = Coded(sx + c, sy + r);
+      }
+    FillBack(Marker);
+    omDraw::SetClipRect(k.l, k.t, k.r, k.b);
+    ASSERT_EQ(omDraw::RippleBlt(x, y, amplitude, frequency, 1, scale, skew, obj, 0, 0, OW, OH), 1);
+    omDraw::SetClipRect(0, 0, 640, 480);
+    const auto back = Back();
+    size_t wrong = 0;
+    for (size_t i = 0; i < want.size(); ++i) wrong += back.pixels[i] != want[i];
+    EXPECT_EQ(wrong, 0u);
+  }
 }
 
 TEST_F(WarpTest, RippleStepsBelowOneAndWavesBeyondTheScreenAreSafe) {

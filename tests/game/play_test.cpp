@@ -146,6 +146,32 @@ TEST_F(GamePlay, BlocksLyingOnTheFloorStayAndAPairLandingOnOneBlockVanishesWithI
   EXPECT_TRUE(ShowsTile(corner, 3, 11, 2));
 }
 
+// A frame draws the board first and then spawns, moves and removes: the frame
+// in which the third pair lands and takes the block under it away still shows
+// that block (drawn before the removal) together with the pair resting on it;
+// the next frame shows all three gone.
+TEST_F(GamePlay, AFrameDrawsTheBoardBeforeItMovesAndRemoves) {
+  testgame::TempDir dir;
+  const std::string script =
+      "365 key down RIGHT\n366 key up RIGHT\n368 key down RIGHT\n369 key up RIGHT\n";
+  constexpr int32_t First = 1044, Last = 1064;
+  std::string captures;
+  for (int32_t f = First; f <= Last; ++f) captures += " --capture " + std::to_string(f) + ":" + dir.File(std::to_string(f) + ".bmp");
+  ASSERT_EQ(RunGame(dir, script, "--frames 1070" + captures).status, 0);
+  int32_t lastWithBlock = -1;
+  for (int32_t f = First; f <= Last; ++f)
+    if (ShowsTile(Capture(dir, std::to_string(f) + ".bmp"), 2, 11, 5)) lastWithBlock = f;
+  ASSERT_GT(lastWithBlock, First) << "the removal happens inside the captured frames";
+  ASSERT_LT(lastWithBlock, Last);
+  const Picture landing = Capture(dir, std::to_string(lastWithBlock) + ".bmp");
+  EXPECT_TRUE(ShowsTile(landing, 2, 10, 5)) << "the pair rests on the block in the frame that removes it";
+  EXPECT_TRUE(ShowsTile(landing, 3, 10, 2));
+  const Picture after = Capture(dir, std::to_string(lastWithBlock + 1) + ".bmp");
+  EXPECT_TRUE(ShowsTile(after, 2, 10, 0));
+  EXPECT_TRUE(ShowsTile(after, 3, 10, 0));
+  EXPECT_TRUE(ShowsTile(after, 2, 11, 0));
+}
+
 TEST_F(GamePlay, EscapeEndsTheRunBeforeTheFrameLimit) {
   testgame::TempDir dir;
   const Outcome run = RunGame(dir, "20 key down ESCAPE\n", "--frames 100000000");

@@ -99,6 +99,33 @@ TEST_F(Joystick, ButtonEdgesAndRamps) {
   EXPECT_EQ(omSystem::JoyButtonEdge(0, 2), 0);
 }
 
+// All four ramps at once; an unreadable joystick gives four zeros and keeps
+// the ramps where they were (a button read as up would drop them to 0).
+TEST_F(Joystick, ButtonRampsOfAnUnreadableJoystickAreZeroAndKept) {
+  Attach();
+  omSystem::SetJoystickSpeeds(0, 0.0f, 50.0f);
+  int32_t b[4] = {7, 7, 7, 7};
+  const auto ramps = [&] { omSystem::JoyButtonRamps(0, &b[0], &b[1], &b[2], &b[3]); };
+  plat::test::SetJoystickButton(id, 0, true);
+  plat::test::SetJoystickButton(id, 2, true);
+  Frames(0.3f, ramps);
+  plat::test::SetJoystickButton(id, 1, true);
+  Frames(0.2f, ramps);
+  EXPECT_EQ(b[0], 25);
+  EXPECT_EQ(b[1], 10);
+  EXPECT_EQ(b[2], 25);
+  EXPECT_EQ(b[3], 0);
+  plat::test::DetachJoystick(id);
+  id = -1;
+  for (int32_t& v : b) v = 7;
+  Frames(0.3f, ramps);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(b[i], 0) << "button " << i + 1;
+  EXPECT_FLOAT_EQ(JoystickState[0].Ramp[0], 25.0f);
+  EXPECT_FLOAT_EQ(JoystickState[0].Ramp[1], 10.0f);
+  EXPECT_FLOAT_EQ(JoystickState[0].Ramp[2], 25.0f);
+  EXPECT_FLOAT_EQ(JoystickState[0].Ramp[3], 0.0f);
+}
+
 TEST_F(Joystick, AnalogAxesGrowWhilePushedAndSpringBack) {
   Attach();
   omSystem::SetJoystickSpeeds(0, 200.0f, 0.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "plat/display_test.h"
 #include "plat/platform.h"
 #include "support/program.h"
 #include "win/mm.h"
@@ -170,4 +171,36 @@ TEST(MainLoop, ScriptedInputArrivesBeforeItsFrameAndTheFrameLimitIsExact) {
     EXPECT_EQ(seen[i].mouseX, n >= 3 ? 40 : 0) << "frame " << n;
     EXPECT_EQ(seen[i].leftDown, n >= 6 ? 1 : 0) << "frame " << n;
   }
+}
+
+// FrameSuspended stops the frame function and the covering transition's
+// present step alike; the loop itself goes on (the frame limit is reached).
+TEST(MainLoop, FrameSuspendedStopsTheFrameFunctionAndTransitions) {
+  FreshGame();
+  testgame::Current().startPlay = [] {
+    ASSERT_EQ(omDraw::Screen(640, 480, 1), 1);
+    omDraw::SetWaitVerticalBlank(0);
+    FrameState.CurrentScene = 1;
+  };
+  uint32_t presents = 0, presentsAtTwo = 0;
+  int32_t step = -1;
+  int32_t code = -1;
+  const auto frames = RunFrames(8,
+                                {{2,
+                                  [&] {
+                                    presentsAtTwo = plat::test::LastPresentedFrame().presents;
+                                    FrameState.FrameSuspended = 1;
+                                    TransitionState.Direction = 1;
+                                    TransitionState.Kind = 1;
+                                    TransitionState.Step = 0;
+                                  }}},
+                                &code);
+  presents = plat::test::LastPresentedFrame().presents;
+  step = TransitionState.Step;
+  EXPECT_EQ(frames.size(), 2u) << "no frame function after the suspension";
+  EXPECT_EQ(step, 0) << "no transition step either";
+  EXPECT_EQ(presents, presentsAtTwo + 1) << "only frame 2's own present after the suspension";
+  EXPECT_EQ(code, 0);
+  FrameState.FrameSuspended = 0;
+  TransitionState = TransitionStateRecord{};
 }

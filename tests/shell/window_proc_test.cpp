@@ -205,3 +205,38 @@ TEST(WindowProc, AModelessDialogIsDestroyedOnTheNextMessageWhileActive) {
   EXPECT_NE(dialog, nullptr);
   EXPECT_FALSE(aliveAfter);
 }
+
+// While a modeless dialog is in use (DialogMode 1) the application's
+// activation does nothing: no SetActive, no clock reset, no cursor clip, no OnActivate.
+TEST(WindowProc, ActivationWhileADialogIsInUseDoesNothing) {
+  FreshGame();
+  std::vector<int32_t> activations;
+  testgame::Current().onActivate = [&](int32_t a) { activations.push_back(a); };
+  size_t before = 0;
+  int32_t activeAfter = -1;
+  float secondsAfter = -1;
+  bool confinedAfter = true;
+  RunFrames(5, {{1,
+                 [&] {
+                   AppState.CursorClipMode = 1;
+                   plat::test::SetFocus(false);
+                 }},
+                {2,
+                 [&] {
+                   before = activations.size();
+                   AppState.DialogMode = 1;
+                   plat::test::AdvanceClock(5000);
+                   plat::test::SetFocus(true);
+                 }},
+                {3, [&] {
+                   activeAfter = AppState.Active;
+                   secondsAfter = FrameState.FrameSeconds;
+                   confinedAfter = plat::test::CursorConfined();
+                   AppState.DialogMode = 0;
+                   AppState.CursorClipMode = 0;
+                 }}});
+  EXPECT_EQ(activeAfter, 0);
+  EXPECT_GT(secondsAfter, 4.9f) << "the frame clock was not reset";
+  EXPECT_FALSE(confinedAfter);
+  EXPECT_EQ(activations.size(), before);
+}

@@ -179,6 +179,39 @@ TEST_F(SoundObjects, EchoRepeatsOnTheFollowingCopiesEachQuieter) {
   EXPECT_EQ(SoundObjectTable[s].loop, 0);
 }
 
+// An echo's start puts every copy back to the base frequency, the centre and
+// full volume, not just the copy it plays; a plain play of the next copy (-1)
+// or an object without an echo (mix 1) changes none of them.
+TEST_F(SoundObjects, StartingAnEchoResetsEveryCopy) {
+  struct Case {
+    int32_t mix, copy;
+    bool resets;
+  };
+  for (const Case c : {Case{4, -2, true}, Case{4, -1, false}, Case{1, -2, false}}) {
+    SCOPED_TRACE(testing::Message() << "mix " << c.mix << " copy " << c.copy);
+    const int32_t s = Load(c.mix);
+    ASSERT_GE(s, 0) << "the set-up failed";
+    const uint32_t base = SoundObjectTable[s].baseFrequency;
+    for (int32_t i = 0; i < c.mix; ++i) {
+      omSound::SetFrequency(s, 13 + 7 * i, i);
+      omSound::SetPan(s, -9 + 4 * i, i);
+      omSound::SetVolume(s, -3 - 2 * i, i);
+    }
+    SoundObjectTable[s].nextCopy = c.mix - 1;  // the echo plays the last copy; the others only reset
+    omSound::Play(s, c.copy);
+    for (int32_t i = 0; i < c.mix; ++i) {
+      const SoundCopy& k = SoundObjectTable[s].copies[i];
+      win::DWORD heard = 0;
+      k.buffer->GetFrequency(&heard);
+      EXPECT_EQ(k.frequency, c.resets ? base : base + 1300u + 700u * i) << "copy " << i;
+      EXPECT_EQ(heard, k.frequency) << "copy " << i;
+      EXPECT_EQ(k.pan, c.resets ? 0 : (-9 + 4 * i) * 100) << "copy " << i;
+      EXPECT_EQ(k.volume, c.resets ? 0 : (-3 - 2 * i) * 100) << "copy " << i;
+    }
+    omSound::FreeObject(s);
+  }
+}
+
 TEST_F(SoundObjects, EchoTimerStartsAgainFromZeroAtEachRepeat) {
   // Frame times that do not divide the 250 ms interval: the time past the interval is dropped
   // (a carried remainder would fire the second repeat at frame 5 for 100 ms frames), and a

@@ -9,6 +9,7 @@
 #include "om/shell.h"
 #include "om/sound.h"
 #include "plat/test.h"
+#include "plat/text.h"
 #include "sound/sound_support.h"
 #include "support/test_game.h"
 
@@ -88,6 +89,31 @@ TEST_F(SoundPacks, AppendWritesTheExactEntryAndBuildingAgainAppends) {
   const int32_t s = omSound::LoadPack("alpha.wav", 1);
   ASSERT_GE(s, 0);
   EXPECT_EQ(SoundObjectTable[s].baseFrequency, 22050u);
+}
+
+// Names are cut after the last folder separator character by character: the
+// second byte of 表 (95 5C) is no separator, so the entry keeps the whole name.
+TEST_F(SoundPacks, EntryNamesKeepADoubleByteCharacterWhoseSecondByteIsABackslashCode) {
+  struct Case {
+    const char* file;   // CP932, in the folder wavs
+    const char* entry;  // the name stored
+  };
+  const Case cases[] = {{"表.WAV", "表.WAV"}, {"ソ表\\X.WAV", "X.WAV"}, {"A表表.WAV", "A表表.WAV"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::Cp932ToUtf8(c.entry));
+    std::string host = plat::Cp932ToUtf8(c.file);
+    for (char& ch : host)
+      if (ch == '\\') ch = '/';
+    std::filesystem::create_directories(std::filesystem::path(folder_.Host("wavs/" + host)).parent_path());
+    folder_.Write("wavs/" + host, a_);
+    std::filesystem::remove(folder_.Host("s.pak"));
+    omSound::AppendToPack(folder_.Rel("s.pak").c_str(), folder_.Rel(std::string("wavs\\") + c.file).c_str());
+    EXPECT_EQ(Pack(), Entry(c.entry, a_));
+    omSound::SetPack(folder_.Rel("s.pak").c_str());
+    const int32_t s = omSound::LoadPack(c.entry, 1);
+    EXPECT_GE(s, 0);
+    if (s >= 0) omSound::FreeObject(s);
+  }
 }
 
 TEST_F(SoundPacks, AnEmptyFolderMeansTheProgramDirectory) {

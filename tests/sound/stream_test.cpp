@@ -266,6 +266,30 @@ TEST_F(Streams, FailuresAreReportedWithTheirTexts) {
 
 namespace {
 
+// A stream started to play once still plays its ring buffer looping after a
+// pause: the ring is four seconds long and refilled as it goes, so a resumed
+// buffer played once would stop four seconds on with data left unplayed.
+TEST_F(Streams, AStreamPlayedOnceResumesItsBufferLooping) {
+  const int32_t s = LoadOne(22050, Marked(22050 * 10), 0);
+  ASSERT_GE(s, 0);
+  omSound::Play(s, -1);
+  Run(s, 47);
+  omSound::Pause(s, -1);
+  Run(s, 31);
+  omSound::Pause(s, -1);  // continue
+  win::DWORD status = 0;
+  SoundObjectTable[s].copies[0].buffer->GetStatus(&status);
+  EXPECT_NE(status & win::DSBSTATUS_LOOPING, 0u);
+  Run(s, 60 * 6);
+  EXPECT_TRUE(Playing(s)) << "six seconds on, with data still to come";
+  bool stopped = false;
+  for (uint32_t f = 0; f < 60 * 10 && !stopped; ++f) {
+    Run(s, 1);
+    stopped = !Playing(s);
+  }
+  EXPECT_TRUE(stopped) << "played once, it still ends after its data";
+}
+
 TEST_F(Streams, APausedLoopingStreamResumesLoopingPastItsEnd) {
   // Six seconds of data: after the pause the stream must run through its end more than once.
   const int32_t s = LoadOne(22050, Marked(22050 * 6), 0);

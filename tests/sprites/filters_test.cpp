@@ -437,6 +437,31 @@ TEST_F(Filters, ZoomsEnlargeIntoTheWorkObjectAndDrawIt) {
   EXPECT_EQ(BackPixel(302, 200), 0x5555u);
 }
 
+// Dotted zooms write each block's whole top-left corner (1 × 1 of 2 × 2,
+// 2 × 2 of 4 × 4) and leave every other pixel of the block as the work object held it.
+TEST_F(Filters, DottedZoomsWriteTheWholeTopLeftOfEveryBlock) {
+  Start(16);
+  Picture p = Random(8);
+  struct Case {
+    int32_t scale, dot;
+  };
+  for (const Case c : {Case{2, 1}, Case{4, 2}}) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+    WriteBack(p);
+    const auto held = [](int32_t x, int32_t y) { return static_cast<uint16_t>(0x8001 | (y << 7) | (x << 1)); };
+    const int32_t x = 200, y = 100, w = 5, h = 3;
+    for (int32_t j = 0; j < h * c.scale; ++j)
+      for (int32_t i = 0; i < w * c.scale; ++i) SetSurfacePixel(DrawObjectTable[0].surface, i, j, held(i, j));
+    EXPECT_EQ(c.scale == 2 ? omDraw::Zoom2(x, y, w, h, 1) : omDraw::Zoom4(x, y, w, h, 1), 1);
+    for (int32_t j = 0; j < h * c.scale; ++j)
+      for (int32_t i = 0; i < w * c.scale; ++i) {
+        const bool dot = i % c.scale < c.dot && j % c.scale < c.dot;
+        const uint32_t want = dot ? At(p, x + i / c.scale, y + j / c.scale) : held(i, j);
+        ASSERT_EQ(BackPixel(x + i, y + j), want) << i << "," << j;
+      }
+  }
+}
+
 TEST_F(Filters, ZoomsStayInsideTheBackBufferTheWorkObjectAndTheClip) {
   Start(16);
   Picture p = Random(6);

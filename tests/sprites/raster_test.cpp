@@ -2,6 +2,7 @@
 // state each animated operation carries between calls, and the refused forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -297,6 +298,35 @@ TEST_F(Raster, DrumPhaseShiftsTheCurve) {
   EXPECT_EQ(BackPixel(0, 8), 0u);
 }
 
+// The drum's i + phase is summed in float (the float phase as it is, then
+// widened for the cosine): with H = 20 and phase 18.9471, row 14 ends at 8,
+// where a sum in double would end at 9.
+TEST_F(Raster, DrumSumsRowAndPhaseInFloat) {
+  const int32_t o = Object(8, 20);
+  Frame(0.0f);
+  for (const float phase : {18.9471f, 5.3841f, 0.0f}) {
+    SCOPED_TRACE(phase);
+    const int32_t h = phase == 5.3841f ? 44 : 20;
+    const int32_t rows = std::min(h, 20);
+    std::vector<int32_t> shown(static_cast<size_t>(h) + 1, -1);  // the curve reaches H itself
+    int64_t start = 0;
+    for (int32_t i = 0; i < rows; ++i) {
+      const float turn = static_cast<float>(i) + phase;
+      const int64_t end = static_cast<int64_t>(std::cos(static_cast<double>(turn) * 3.141592653589793 * 2 / (h - 1)) *
+                                                   (h / 2) +
+                                               (h / 2));
+      for (int64_t k = start; k <= end; ++k) shown[static_cast<size_t>(k)] = i;
+      start = end + 1;
+    }
+    RasterState.drum.phase = phase;
+    omDraw::FillRect(0, 0, 640, 480, 0x1234);
+    omDraw::DrawDrum(100, 100, 1, 0.0f, o, 0, 0, 8, h);
+    for (int32_t k = 0; k <= h; ++k)
+      EXPECT_EQ(BackPixel(100, 100 + k), shown[static_cast<size_t>(k)] < 0 ? 0x1234u : Val(0, shown[static_cast<size_t>(k)]))
+          << "row " << k;
+  }
+}
+
 TEST_F(Raster, RefusedShapesDrawNothingAndKeepTheirState) {
   const int32_t o = Object(8, 8);
   Frame(0.25f);
@@ -304,15 +334,24 @@ TEST_F(Raster, RefusedShapesDrawNothingAndKeepTheirState) {
   omDraw::DrawTiledScroll(10.0f, 10.0f, o, 0, 0, 0, 8);
   omDraw::DrawTiledScroll(10.0f, 10.0f, o, 0, 4, 8, 4);
   EXPECT_FLOAT_EQ(RasterState.tiledScroll.offsetX, 0.0f);
-  omDraw::DrawWaveScroll(0, 0, 3, 0, 10.0f, 10.0f, o, 0, 0, 0, 8);
   omDraw::DrawWaveBand(0, 100, 3, 0, 10.0f, 10.0f, o, 0, 0, 8, 0);
-  EXPECT_FLOAT_EQ(RasterState.waveScroll.phase, 0.0f);
   EXPECT_FLOAT_EQ(RasterState.waveBand.scroll, 0.0f);
+  // The wave scroll has no tiles: a zero width draws nothing but moves on
+  // (phase 0 + 2.5; scroll 0 - 2.5 wraps by H = 8).
+  omDraw::DrawWaveScroll(0, 0, 3, 0, 10.0f, 10.0f, o, 0, 0, 0, 8);
+  EXPECT_FLOAT_EQ(RasterState.waveScroll.phase, 2.5f);
+  EXPECT_FLOAT_EQ(RasterState.waveScroll.scroll, 5.5f);
   EXPECT_EQ(BackPixel(0, 0), 0x1234u);
   // Far-away numbers end quickly and draw nothing.
   omDraw::DrawWave(0, 0, 5, 0, 0.0f, o, 0, -2000000000, 8, 2000000000, 1);
   omDraw::DrawRowBlocks(0, -2000000000, 2000000000, o, 0, 0, 8, 8);
   omDraw::DrawInterlaced(0, 0, -1, o, 0, -2000000000, 8, 2000000000);
+  std::srand(99);
+  const int32_t first = std::rand();
+  std::srand(99);
+  omDraw::DrawJitter(0, 0, 1, o, 0, -2000000000, 8, 2000000000);
+  omDraw::DrawInterlaced(0, 0, -3, o, 0, -1, 8, 1048576);
+  EXPECT_EQ(std::rand(), first) << "a refused walk takes no number";
   omDraw::DrawDrum(0, 0, 0, 1.0f, o, 0, -2000000000, 8, 2000000000);
   EXPECT_EQ(BackPixel(0, 479), Val(0, 0));  // the drum's first row reaches the screen's bottom
   omDraw::DrawWaveBand(-2000000000, 2000000000, 3, 0, 0.0f, 0.0f, o, 0, 0, 8, 8);
@@ -320,6 +359,152 @@ TEST_F(Raster, RefusedShapesDrawNothingAndKeepTheirState) {
   // A phase that ran far away still gives an angle.
   RasterState.wave.phase = 1e30f;
   omDraw::DrawWave(0, 0, 5, 0, 0.0f, o, 0, 0, 8, 1, 0);
+}
+
+// The random row effects take their numbers for every row (or gap) from t to
+// b - 1, whether or not the row can be drawn: the rows drawn and the generator
+// left behind are those of the walk as written, even with rows above or below
+// the screen and rows outside the object.
+struct RandomRowsCase {
+  const char* what;
+  int32_t x, y, n, t, b, objectRows;
+};
+
+TEST_F(Raster, RandomRowsWalkEveryRowFromTopToBottom) {
+  const RandomRowsCase interlaced[] = {
+      {"rows above the screen", 100, -30, -4, 0, 90, 90},
+      {"rows below the screen", 100, 440, -3, 0, 90, 90},
+      {"rows above the object", 50, 20, -5, -37, 60, 40},
+      {"rows below the object", 50, 20, -2, 3, 61, 20},
+  };
+  for (const RandomRowsCase& c : interlaced) {
+    SCOPED_TRACE(c.what);
+    const int32_t o = Object(8, c.objectRows);
+    std::srand(2024);
+    std::vector<int64_t> rows;
+    for (int64_t j = c.t;;) {
+      j += std::rand() % -c.n + 1;
+      if (j >= c.b) break;
+      rows.push_back(j);
+    }
+    const int32_t after = std::rand();
+    std::srand(2024);
+    omDraw::ClearScreen();
+    omDraw::DrawInterlaced(c.x, c.y, c.n, o, 0, c.t, 8, c.b);
+    EXPECT_EQ(std::rand(), after) << "the generator is where the walk leaves it";
+    size_t next = 0;
+    for (int64_t j = c.t; j < c.b; ++j) {
+      const int64_t screenRow = c.y + (j - c.t);
+      const bool walked = next < rows.size() && rows[next] == j;
+      next += walked;
+      if (screenRow < 0 || screenRow >= 480) continue;
+      const bool drawn = walked && j >= 0 && j < c.objectRows;
+      if (drawn) EXPECT_EQ(RowAt(static_cast<int32_t>(screenRow), static_cast<int32_t>(j), 8), c.x) << "row " << j;
+      else EXPECT_EQ(BackPixel(c.x, static_cast<int32_t>(screenRow)), 0u) << "row " << j;
+    }
+  }
+  const RandomRowsCase jitter[] = {
+      {"rows above the object", 100, 100, 3, -5, 10, 20},
+      {"rows below the object and the screen", 300, 470, 4, 12, 30, 20},
+      {"rows above the screen", 30, -6, 2, 0, 11, 11},
+  };
+  for (const RandomRowsCase& c : jitter) {
+    SCOPED_TRACE(c.what);
+    const int32_t o = Object(8, c.objectRows);
+    std::srand(2024);
+    std::vector<int32_t> offsets;
+    for (int32_t j = c.t; j < c.b; ++j) offsets.push_back(std::rand() % (2 * c.n) - c.n);
+    const int32_t after = std::rand();
+    std::srand(2024);
+    omDraw::ClearScreen();
+    omDraw::DrawJitter(c.x, c.y, c.n, o, 0, c.t, 8, c.b);
+    EXPECT_EQ(std::rand(), after) << "one number for every row from t to b - 1";
+    for (int32_t j = std::max(c.t, 0); j < std::min(c.b, c.objectRows); ++j) {
+      const int32_t screenRow = c.y + (j - c.t);
+      if (screenRow < 0 || screenRow >= 480) continue;
+      EXPECT_EQ(RowAt(screenRow, j, 8), c.x + offsets[static_cast<size_t>(j - c.t)]) << "row " << j;
+    }
+  }
+}
+
+// DrawWave with a rectangle below the object's top: the row lands at
+// y + (j - t), its angle is the source row j itself (/ divisor) plus the
+// phase, and the alternating sign starts with the stored sign at row t.
+TEST_F(Raster, WaveRowsBelowTheTopKeepTheirOwnAngleAndSwingFromTheFirstRow) {
+  const int32_t o = Object(8, 40);
+  Frame(0.0f);
+  struct Case {
+    int32_t t, b, amplitude, divisor, alternate, sign;
+    float phase;
+  };
+  const Case cases[] = {
+      {7, 15, 10, 0, 0, 1, 20.0f},  {7, 15, 10, 0, 1, 1, 20.0f},  {9, 17, 60, 3, 1, -1, 20.5f},
+      {13, 20, 60, 4, 0, 1, 300.0f}, {4, 11, 25, 0, 1, -1, 41.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "t " << c.t << " divisor " << c.divisor << " alternate " << c.alternate);
+    RasterState.wave.phase = c.phase;
+    RasterState.wave.sign = c.sign;
+    omDraw::ClearScreen();
+    omDraw::DrawWave(200, 50, c.amplitude, c.divisor, 0.0f, o, 0, c.t, 8, c.b, c.alternate);
+    int32_t sign = c.sign;
+    for (int32_t j = c.t; j < c.b; ++j) {
+      const int32_t angle = (c.divisor != 0 ? j / c.divisor : j) + static_cast<int32_t>(c.phase);
+      int32_t dx = static_cast<int32_t>(c.amplitude * std::cos(angle * 6.283185307179586 / 360.0));
+      if (c.alternate) {
+        dx *= sign;
+        sign = -sign;
+      }
+      EXPECT_EQ(RowAt(50 + (j - c.t), j, 8), 200 + dx) << "row " << j;
+    }
+    EXPECT_EQ(RasterState.wave.sign, c.alternate ? sign : c.sign);
+  }
+}
+
+// Each scroll wraps once and at exact equality: the wave scroll and the wave
+// band when the scroll reaches H (≥), not below 0 at 0; the tiled scroll below
+// -W (<), not at -W, and above 0 (>), not at 0.
+TEST_F(Raster, ScrollsWrapAtTheirExactEdges) {
+  const int32_t o = Object(8, 60);
+  Frame(0.25f);
+  struct Case {
+    float start, speed, after;
+  };
+  // H = 48 (rows 2 … 49); the scroll runs against its speed.
+  const Case rows[] = {{10.0f, -152.0f, 0.0f}, {10.0f, -151.0f, 47.75f}, {10.0f, 40.0f, 0.0f}, {10.0f, 44.0f, 47.0f}};
+  for (const Case& c : rows) {
+    RasterState.waveScroll.scroll = c.start;
+    omDraw::DrawWaveScroll(100, 20, 0, 0, 0.0f, c.speed, o, 0, 2, 8, 50);
+    EXPECT_FLOAT_EQ(RasterState.waveScroll.scroll, c.after) << "wave scroll, speed " << c.speed;
+    RasterState.waveBand.scroll = c.start;
+    omDraw::DrawWaveBand(100, 110, 0, 0, 0.0f, c.speed, o, 0, 2, 8, 50);
+    EXPECT_FLOAT_EQ(RasterState.waveBand.scroll, c.after) << "wave band, speed " << c.speed;
+  }
+  // A 64 × 30 tile: -24 - 40 = -64 stays, -24 - 41 = -65 wraps to -1,
+  // -24 + 24 = 0 stays, -24 + 25 = 1 wraps to -63 (and the same down with 30).
+  const int32_t tile = Object(64, 30);
+  const Case across[] = {{-24.0f, -160.0f, -64.0f}, {-24.0f, -164.0f, -1.0f}, {-24.0f, 96.0f, 0.0f},
+                         {-24.0f, 100.0f, -63.0f}};
+  for (const Case& c : across) {
+    RasterState.tiledScroll = {c.start, -10.0f};
+    omDraw::DrawTiledScroll(c.speed, 0.0f, tile, 0, 0, 64, 30);
+    EXPECT_FLOAT_EQ(RasterState.tiledScroll.offsetX, c.after) << "across, speed " << c.speed;
+  }
+  const Case down[] = {{-24.0f, -24.0f, -30.0f}, {-24.0f, -28.0f, -1.0f}, {-24.0f, 96.0f, 0.0f},
+                       {-24.0f, 100.0f, -29.0f}};
+  for (const Case& c : down) {
+    RasterState.tiledScroll = {-10.0f, c.start};
+    omDraw::DrawTiledScroll(0.0f, c.speed, tile, 0, 0, 64, 30);
+    EXPECT_FLOAT_EQ(RasterState.tiledScroll.offsetY, c.after) << "down, speed " << c.speed;
+  }
+  // A tile height that does not divide the screen (480 / 100 + 2 rows of
+  // tiles, the last at 401) still covers the bottom rows at the lowest offset.
+  const int32_t tall = Object(8, 100);
+  Frame(0.0f);
+  RasterState.tiledScroll = {-7.0f, -99.0f};
+  omDraw::ClearScreen();
+  omDraw::DrawTiledScroll(0.0f, 0.0f, tall, 0, 0, 8, 100);
+  for (int32_t y : {400, 401, 450, 479}) EXPECT_EQ(BackPixel(1, y), Val(0, (y + 99) % 100)) << y;
 }
 
 TEST_F(Raster, MirroredModesFlipAndSkipBlack) {

@@ -164,6 +164,47 @@ TEST_F(TextBox, OnlyTheLineStartExclusionsHang) {
   EXPECT_GT(CountNonZero(Surface(2), 58, 20, 74, 36), 0);
 }
 
+// The characters that hang at the right edge instead of starting a line,
+// written out as their CP932 bytes (not taken from the framework's table), and
+// their neighbours that do not: each put exactly where it crosses the edge,
+// in the plain and the smoothed box.
+TEST_F(TextBox, EachLineStartExclusionHangsInBothBoxesAndItsNeighboursDoNot) {
+  struct Case {
+    const char* bytes;
+    bool hangs;
+  };
+  const Case cases[] = {
+      {"\x81\x41", true},  {"\x81\x42", true},  {"\x81\x43", true},  {"\x81\x44", true},  {"\x81\x45", true},
+      {"\x81\x63", true},  {"\x81\x64", true},  {"\x81\x68", true},  {"\x81\x66", true},  {"\x81\x69", true},
+      {"\x81\x76", true},  {",", true},         {".", true},         {"\x81\x40", true},  {" ", true},
+      // Full-width plus, the opening bracket, the opening quotes, the closing
+      // parenthesis, katakana a, a Latin letter and a digit.
+      {"\x81\x7b", false}, {"\x81\x75", false}, {"\x81\x67", false}, {"\x81\x65", false}, {"\x81\x6a", false},
+      {"\x83\x41", false}, {"A", false},        {"1", false},
+  };
+  size_t hanging = 0;
+  for (const Case& c : cases) hanging += c.hangs;
+  ASSERT_EQ(hanging, 15u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::Cp932ToUtf8(c.bytes));
+    // Plain: あいう fill the box to 58 exactly; the character crosses it.
+    PlainBox(10, 20, 58, 200, (std::string("あいう") + c.bytes + "え").c_str());
+    std::vector<RECT> got = Recorded();
+    ASSERT_EQ(got.size(), c.hangs ? 4u : 5u);
+    EXPECT_EQ(got[3].left, 10);
+    EXPECT_EQ(got[3].top, 36);
+    // Smoothed: the edge is where あい and the character end.
+    omDraw::SelectSmoothFont(1, 8);
+    const int32_t advance = (Extent(c.bytes).cx + 1) / 2 * 2;
+    omDraw::ReleaseSmoothFont();
+    SmoothBox(10, 20, 10 + (32 + advance) / 2, 200, (std::string("あい") + c.bytes + "う").c_str());
+    got = Recorded();
+    ASSERT_EQ(got.size(), c.hangs ? 3u : 4u);
+    EXPECT_EQ(got[2].left, 10);
+    EXPECT_EQ(got[2].top, 28);
+  }
+}
+
 TEST_F(TextBox, DoubleByteCharactersAndALeadByteAtTheEnd) {
   // The second byte of "ソ" (0x5C) and of "表" is no character of its own.
   PlainBox(10, 20, 300, 200, "ソ表A");
@@ -267,6 +308,77 @@ TEST_F(TextBox, SmoothRunsAreCutAtTheBottom) {
   EXPECT_EQ(CountNonZero(Surface(2), 0, 24, 640, 480), 0);
   SmoothBox(10, 20, 300, 200, "■■", 0, 8);
   EXPECT_GT(CountNonZero(Surface(2), 10, 24, 26, 28), 10);
+}
+
+// A character wider than the smoothed box is pushed on to every further line
+// until the bottom ends the layout; each push flushes an empty run, which
+// grows entry 0's bottom (cut at the box's bottom like any run).
+TEST_F(TextBox, ASmoothCharacterWiderThanTheBoxIsPushedToTheBottom) {
+  struct Case {
+    const char* what;
+    int32_t bottom;
+    const char* text;
+    TextBoxFlags flags;
+    RECT box;
+    int32_t recorded;
+  };
+  // Origin (10, 20), right edge 16: A (4 wide) fits, あ (8 wide) never does.
+  const Case cases[] = {
+      {"after a letter, line height 8", 100, "AあB", 0, {10, 20, 14, 100}, 1},
+      {"the last line cut at the bottom", 97, "AあB", 0, {10, 20, 14, 97}, 1},
+      {"at the first line start", 61, "あ", 0, {10, 20, 10, 61}, 0},
+      {"spacing 3: lines 9 apart from 29", 95, "AあB", 3, {10, 20, 14, 95}, 1},
+      {"a bottom above the origin", 20, "あ", 0, {10, 20, 10, 20}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmoothBox(10, 20, 16, c.bottom, c.text, c.flags);
+    EXPECT_TRUE(SameRect(GlyphRectTable[0], c.box)) << Show(GlyphRectTable[0]);
+    EXPECT_EQ(GlyphRectCount, c.recorded + 1);
+  }
+  // A line height of 0 (a font without height) cannot reach the bottom: the layout ends.
+  omDraw::SelectSmoothFont(1, 0);
+  omDraw::DrawSmoothTextBox(10, 20, 11, 1000000000, "あ", 0);
+  omDraw::ReleaseSmoothFont();
+  EXPECT_LE(GlyphRectTable[0].bottom, 1000000000);
+}
+
+// The run shrink clips against a ClipRect inside the screen: the Font object
+// holds the unclipped box's pixels inside it (the source corner moving two
+// double-size pixels per screen pixel) and nothing outside it.
+TEST_F(TextBox, TheSmoothShrinkIsCutByAClipRectInsideTheScreen) {
+  const char* text = "あいう\nえお";
+  omDraw::ClearScreen();
+  omDraw::ClearObject(2);
+  omDraw::SelectSmoothFont(1, 8);
+  omDraw::SetTextColors(Ink, Shadow, 1);
+  omDraw::PrepareSmoothTextBox(10, 20, 300, 200, text, 0);
+  omDraw::ReleaseSmoothFont();
+  const std::vector<uint32_t> whole = Area(Surface(2), 0, 0, 60, 50);
+  ASSERT_GT(CountNonZero(Surface(2), 0, 0, 60, 50), 40);
+  struct Clip {
+    int32_t l, t, r, b;
+  };
+  for (const Clip k : {Clip{15, 23, 29, 33}, Clip{13, 21, 640, 480}, Clip{0, 0, 23, 31}}) {
+    SCOPED_TRACE(testing::Message() << k.l << "," << k.t << "," << k.r << "," << k.b);
+    omDraw::ClearObject(2);
+    omDraw::SetClipRect(k.l, k.t, k.r, k.b);
+    omDraw::SelectSmoothFont(1, 8);
+    omDraw::SetTextColors(Ink, Shadow, 1);
+    omDraw::PrepareSmoothTextBox(10, 20, 300, 200, text, 0);
+    omDraw::ReleaseSmoothFont();
+    omDraw::SetClipRect(0, 0, 640, 480);
+    const std::vector<uint32_t> got = Area(Surface(2), 0, 0, 60, 50);
+    for (int32_t y = 0; y < 50; ++y)
+      for (int32_t x = 0; x < 60; ++x) {
+        const bool inside = x >= k.l && x < k.r && y >= k.t && y < k.b;
+        const size_t at = static_cast<size_t>(y) * 60 + x;
+        // The clipped run's first column and row leave out the neighbours
+        // beyond them, as any run's first column and row do.
+        if (inside && ((x == k.l && k.l > 10) || (y == k.t && k.t > 20))) continue;
+        ASSERT_EQ(got[at], inside ? whole[at] : 0u) << x << "," << y;
+      }
+  }
 }
 
 TEST_F(TextBox, HugeSmoothGlyphsAndWideBoxesEndInsteadOfLooping) {

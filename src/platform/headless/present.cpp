@@ -25,6 +25,8 @@ void ShowHeadless(const Frame& f) {
     if (f.format.bits == 32) std::memcpy(out, row, static_cast<size_t>(f.width) * 4);
     else convert::Widen16(row, out, f.width);
   }
+  if (f.changedRows) Last.changedRows.assign(f.changedRows, f.changedRows + f.height);
+  else Last.changedRows.clear();
   ++Last.presents;
 }
 

@@ -33,6 +33,7 @@ struct PresentedFrame {
   uint32_t redMask = 0, greenMask = 0, blueMask = 0;
   std::vector<uint32_t> pixels;  // raw pixel values, row by row
   uint32_t presents = 0;         // how many presents so far
+  std::vector<uint8_t> changedRows;  // the present's flag a row; empty when every row may have changed
   uint32_t Pixel(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 PresentedFrame LastPresentedFrame();
