@@ -67,7 +67,9 @@ TEST_P(PinnedOutput, BackBufferMatchesThePlainLoops) {
   Paint(DrawObjectTable[object].surface, c.zeroPercent, 12345u + static_cast<uint32_t>(c.width));
   ASSERT_EQ(omDraw::SetObjectKey(object, 0), win::DD_OK);
   Paint(ScreenState.BackBuffer, 0, 777u + static_cast<uint32_t>(c.height));
-  NoisePosition = 9990;  // the glow's noise wraps within the call
+  // The noise table comes from rand(): a fixed one, and the glow's noise wrapping within the call.
+  for (int32_t i = 0; i < NoiseTableSize; ++i) NoiseTable[i] = static_cast<uint8_t>((i * 7 + i / 11) % 3);
+  NoisePosition = 9990;
   ClipRect = c.clip;
   c.draw(object);
   ClipRect = {0, 0, 640, 480};
@@ -82,21 +84,21 @@ const Case Cases[] = {
     // Glow: long rays (shift 0) in every direction over the drawn source, where
     // the order of overwrite and light matters; other shifts, directions and edges.
     {"GlowAllDirectionsDrawn565", 16, 37, 29, 40, Screen,
-     [](int32_t o) { omDraw::GlowRays(300, 200, 0, 0, 0, 0xFF, 1, o, 0, 0, 37, 29); }, 0xb46caf524ad3ccb4ull},
+     [](int32_t o) { omDraw::GlowRays(300, 200, 0, 0, 0, 0xFF, 1, o, 0, 0, 37, 29); }, 0xbc5ea6b8d51916eull},
     {"GlowSomeDirectionsDrawn555", 15, 37, 29, 40, Screen,
-     [](int32_t o) { omDraw::GlowRays(300, 200, 1, 2, 0, 0x5A, 1, o, 0, 0, 37, 29); }, 0x5a866a0b589dbbe7ull},
+     [](int32_t o) { omDraw::GlowRays(300, 200, 1, 2, 0, 0x5A, 1, o, 0, 0, 37, 29); }, 0xaff630e2b4f0a102ull},
     {"GlowNotDrawnAtCorners565", 16, 45, 31, 20, Screen,
      [](int32_t o) {
        omDraw::GlowRays(-5, 462, 2, 0, 1, 0xFF, 0, o, 3, 2, 45, 31);
        omDraw::GlowRays(610, -7, 0, 1, 3, 0xA5, 1, o, 0, 0, 45, 31);
      },
-     0xc9273c156e99c7e4ull},
+     0x540203b20ff53016ull},
     {"GlowInsideClip555", 15, 61, 43, 35, Inner,
-     [](int32_t o) { omDraw::GlowRays(90, 380, 0, 1, 2, 0xFF, 1, o, 0, 0, 61, 43); }, 0xa49491f464f29bbdull},
+     [](int32_t o) { omDraw::GlowRays(90, 380, 0, 1, 2, 0xFF, 1, o, 0, 0, 61, 43); }, 0x4f0e8a9bbd2996bbull},
     {"GlowFullScreen565", 16, 640, 480, 30, Screen,
-     [](int32_t o) { omDraw::GlowRays(0, 0, 2, 2, 2, 0xFF, 1, o, 0, 0, 640, 480); }, 0x4b3e9c5477cdea3aull},
+     [](int32_t o) { omDraw::GlowRays(0, 0, 2, 2, 2, 0xFF, 1, o, 0, 0, 640, 480); }, 0x532fc94f3e6b84b3ull},
     {"GlowFullScreenLongRays555", 15, 640, 480, 60, Inner,
-     [](int32_t o) { omDraw::GlowRays(0, 0, 0, 0, 0, 0xDB, 1, o, 0, 0, 640, 480); }, 0x31c7fcc6b84a230full},
+     [](int32_t o) { omDraw::GlowRays(0, 0, 0, 0, 0, 0xDB, 1, o, 0, 0, 640, 480); }, 0xaadfba12d4c7481full},
     // Ripple: the benchmark's wave, odd sizes and steps, scale and skew, clipped.
     {"RippleFullScreen565", 16, 640, 480, 30, Screen,
      [](int32_t o) { omDraw::RippleBlt(0, 0, 12, 6, 1, 1.0f, 0.0f, o, 0, 0, 640, 480); }, 0xc16519ccae1a43b9ull},
