@@ -1,6 +1,7 @@
 #include "ddraw/blit.h"
 
 #include <cstring>
+#include <vector>
 
 #include "plat/vector_clones.h"
 
@@ -53,7 +54,85 @@ void FillRowsShort(const Rows& r, P v) {
   for (int32_t y = 0; y < r.height; ++y) FillRow(reinterpret_cast<P*>(r.dest + y * r.destPitch), r.width, v);
 }
 
+// One stretched row: the source row's pixels picked by the column table.
+template <typename P>
+void GatherRow(P* __restrict d, const P* __restrict s, const int32_t* __restrict column, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) d[i] = s[column[i]];
+}
+
+OM_WIDE_CLONES void KeyRowWide16(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key) {
+  KeyRow(d, s, n, key);
+}
+OM_WIDE_CLONES void KeyRowWide32(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n, uint32_t key) {
+  KeyRow(d, s, n, key);
+}
+
+// Rows of 2- or 4-byte pixels: each distinct source row is gathered once into
+// `row`, then copied or drawn keyed (the select is a vector loop).
+template <typename P>
+void StretchRows(const Rows& r, std::span<const int32_t> column, std::span<const int32_t> sourceRow, bool keyed,
+                 P key) {
+  thread_local std::vector<P> row;
+  row.resize(static_cast<size_t>(r.width));
+  int64_t gathered = -1;
+  for (int32_t y = 0; y < r.height; ++y) {
+    const int32_t sy = sourceRow[static_cast<size_t>(y)];
+    if (sy != gathered) {
+      GatherRow(row.data(), reinterpret_cast<const P*>(r.source + sy * r.sourcePitch), column.data(), r.width);
+      gathered = sy;
+    }
+    P* d = reinterpret_cast<P*>(r.dest + y * r.destPitch);
+    if (!keyed) {
+      std::memcpy(d, row.data(), static_cast<size_t>(r.width) * sizeof(P));
+    } else if (r.width < WideRowPixels) {
+      KeyRow(d, row.data(), r.width, key);
+    } else if constexpr (sizeof(P) == 2) {
+      KeyRowWide16(d, row.data(), r.width, key);
+    } else {
+      KeyRowWide32(d, row.data(), r.width, key);
+    }
+  }
+}
+
 }  // namespace
+
+void StretchTable(int64_t first, int32_t from, int32_t to, std::span<int32_t> out) {
+  if (to <= 0) return;
+  // (first + i) × from = q × to + rem, stepped by from = whole × to + part.
+  const int64_t start = first * from;
+  int64_t q = start / to, rem = start % to;
+  const int64_t whole = from / to, part = from % to;
+  for (int32_t& v : out) {
+    v = static_cast<int32_t>(q);
+    q += whole;
+    rem += part;
+    if (rem >= to) {
+      rem -= to;
+      ++q;
+    }
+  }
+}
+
+void Stretch(const Rows& r, std::span<const int32_t> column, std::span<const int32_t> sourceRow, bool keyed,
+             uint32_t key) {
+  if (r.width <= 0 || r.height <= 0) return;
+  // A key wider than the pixel matches none of them.
+  if (r.bytesPerPixel == 2)
+    return StretchRows<uint16_t>(r, column, sourceRow, keyed && key <= 0xFFFF, static_cast<uint16_t>(key));
+  if (r.bytesPerPixel == 4) return StretchRows<uint32_t>(r, column, sourceRow, keyed, key);
+  // Other depths: the pixel's bytes one by one, the key over all of them.
+  const auto bytes = static_cast<size_t>(r.bytesPerPixel);
+  for (int32_t y = 0; y < r.height; ++y) {
+    const uint8_t* s = r.source + sourceRow[static_cast<size_t>(y)] * r.sourcePitch;
+    uint8_t* d = r.dest + y * r.destPitch;
+    for (int32_t x = 0; x < r.width; ++x) {
+      const uint8_t* p = s + static_cast<size_t>(column[static_cast<size_t>(x)]) * bytes;
+      uint32_t v = 0;
+      std::memcpy(&v, p, bytes);
+      if (!keyed || v != key) std::memcpy(d + static_cast<size_t>(x) * bytes, p, bytes);
+    }
+  }
+}
 
 void Copy(const Rows& r) {
   if (r.width <= 0 || r.height <= 0) return;
