@@ -2,6 +2,7 @@
 // effect frame's clipping and locks, with walks of their own.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "effects/channel_math.h"
 #include "effects/effect_frame.h"
@@ -27,7 +28,8 @@ int32_t TruncHeld(float v) {
 // One ripple sample row: every step-th source pixel of the row scattered to
 // where the wave puts it, raw (value 0 included). A sample that lands outside
 // the clip rectangle or the back buffer is written to a spare pixel instead,
-// so the loop has no branch.
+// so the loop has no branch. `cosine` and `envelope` hold the wave's two
+// factors for the row's samples.
 struct RippleRow {
   const uint16_t* source;
   uint16_t* dest;
@@ -35,18 +37,16 @@ struct RippleRow {
   int64_t x, y;
   int64_t left, top, right, bottom;  // where a sample may land, absolute
   int32_t r;
-  float ny;
-  int32_t amplitude, frequency;
+  int32_t amplitude;
   float scale, skew;
-  double nxFactor;  // 2.0 / SW
+  const float* cosine;
+  const float* envelope;
 };
 
 void RippleSamples(const RippleRow& k, int64_t w, int64_t step) {
   uint16_t spare = 0;
-  for (int64_t c = 0; c < w; c += step) {
-    const float nx = static_cast<float>(static_cast<double>(c) * k.nxFactor - 1.0);
-    const float E = std::exp(k.ny * k.ny - nx * nx);
-    const float C = std::cos(std::sqrt(nx * nx + k.ny * k.ny) * static_cast<float>(k.frequency));
+  for (int64_t c = 0, n = 0; c < w; c += step, ++n) {
+    const float C = k.cosine[n], E = k.envelope[n];
     const float R = static_cast<float>(k.r) + (C * E + 1) * static_cast<float>(k.amplitude) / 2;
     const int64_t X = k.x + TruncHeld((static_cast<float>(c) + static_cast<float>(k.r) * k.skew) * k.scale);
     const int64_t Y = k.y + TruncHeld(R * k.scale);
@@ -55,6 +55,48 @@ void RippleSamples(const RippleRow& k, int64_t w, int64_t step) {
     *target = k.source[c];
   }
 }
+
+// The wave's factors at every sample of the last rectangle, kept between calls:
+// exp(ny² - nx²) and the distance sqrt(nx² + ny²) depend only on the
+// rectangle's size and the sampling, the cosine of distance × frequency also on
+// the frequency, and a ripple is drawn frame after frame over the same
+// rectangle. The same float operations as per sample, so the same values.
+struct RippleWave {
+  int32_t SW = 0, SH = 0, w = 0, h = 0, step = 0;
+  int32_t frequency = 0;
+  bool positions = false, cosines = false;
+  int64_t columns = 0;
+  std::vector<float> envelope, distance, cosine;  // rows of `columns` samples
+
+  void Prepare(int32_t sw, int32_t sh, int32_t aw, int32_t ah, int32_t st, int32_t f) {
+    if (!positions || sw != SW || sh != SH || aw != w || ah != h || st != step) {
+      SW = sw, SH = sh, w = aw, h = ah, step = st;
+      columns = (int64_t{w} + step - 1) / step;
+      const int64_t rows = (int64_t{h} + step - 1) / step;
+      const auto n = static_cast<size_t>(columns * rows);
+      envelope.resize(n);
+      distance.resize(n);
+      const double nxFactor = 2.0 / SW, nyFactor = 2.0 / SH;
+      size_t i = 0;
+      for (int64_t r = 0; r < h; r += step) {
+        const float ny = static_cast<float>(static_cast<double>(r) * nyFactor - 1.0);
+        for (int64_t c = 0; c < w; c += step, ++i) {
+          const float nx = static_cast<float>(static_cast<double>(c) * nxFactor - 1.0);
+          envelope[i] = std::exp(ny * ny - nx * nx);
+          distance[i] = std::sqrt(nx * nx + ny * ny);
+        }
+      }
+      positions = true;
+      cosines = false;
+    }
+    if (!cosines || f != frequency) {
+      frequency = f;
+      cosine.resize(distance.size());
+      for (size_t i = 0; i < distance.size(); ++i) cosine[i] = std::cos(distance[i] * static_cast<float>(f));
+      cosines = true;
+    }
+  }
+};
 
 // Source pixels over the destination, 0 transparent.
 void KeyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n) {
@@ -134,6 +176,8 @@ int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, in
   // The rectangle's size for the normalised coordinates: after the left and
   // top clip, before the right and bottom one; at least w and h, so both positive.
   const int32_t SW = sx2 - a.sx, SH = sy2 - a.sy;
+  static RippleWave wave;
+  wave.Prepare(SW, SH, a.w, a.h, step, frequency);
   RippleRow k{};
   k.destRow = dst.row;
   k.dest = dst.pixels;
@@ -142,18 +186,16 @@ int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, in
   k.right = std::min<int64_t>(ClipRect.right, dst.width);
   k.bottom = std::min<int64_t>(ClipRect.bottom, dst.height);
   k.amplitude = amplitude;
-  k.frequency = frequency;
   k.scale = scale;
   k.skew = skew;
-  k.nxFactor = 2.0 / SW;
-  const double nyFactor = 2.0 / SH;
   // The samples land relative to the clipped position.
   k.x = a.x;
   k.y = a.y;
-  for (int64_t r = 0; r < a.h; r += step) {
+  for (int64_t r = 0, row = 0; r < a.h; r += step, ++row) {
     k.r = static_cast<int32_t>(r);
-    k.ny = static_cast<float>(static_cast<double>(r) * nyFactor - 1.0);
     k.source = src.At(a.sx, a.sy + k.r);
+    k.cosine = wave.cosine.data() + row * wave.columns;
+    k.envelope = wave.envelope.data() + row * wave.columns;
     RippleSamples(k, a.w, step);
   }
   return 1;

@@ -110,6 +110,15 @@ const Case Cases[] = {
        omDraw::RippleBlt(400, 300, 31, 11, 1, 1.9f, 0.1f, o, 0, 0, 200, 150);
      },
      0xb6b7fee7a62a36eull},
+    // The same rectangle again: a new frequency, then a new amplitude, scale and skew.
+    {"RippleSameRectangleAgain555", 15, 210, 150, 20, Screen,
+     [](int32_t o) {
+       omDraw::RippleBlt(0, 0, 9, 5, 1, 1.0f, 0.0f, o, 0, 0, 210, 150);
+       omDraw::RippleBlt(215, 10, 9, 8, 1, 1.0f, 0.0f, o, 0, 0, 210, 150);
+       omDraw::RippleBlt(420, 20, 17, 8, 1, 0.9f, 0.3f, o, 0, 0, 210, 150);
+       omDraw::RippleBlt(100, 250, 17, 8, 2, 0.9f, 0.3f, o, 0, 0, 210, 150);
+     },
+     0x3ea932b2e49619e8ull},
     // Stretches through the device: enlarge, shrink, odd ratios, keyed and not.
     {"StretchKeyedDouble565", 16, 320, 240, 30, Screen,
      [](int32_t o) { omDraw::DrawStretchedKeyed(0, 0, o, 0, 0, 320, 240, 640, 480); }, 0x88a020291602fc1dull},
