@@ -314,7 +314,43 @@ struct Lanes {
 }  // namespace vec
 #endif
 
-void RowBlt(const Walk& w) {
+// The part of a row that can land inside the source rectangle, with a margin:
+// the walk's own test still decides every pixel in it, and none outside it
+// could pass (u / 360 is within 1 of the exact quotient, a zoomed one within
+// 1 / |zoom| more, each quotient is monotonic along the row). On a rotated
+// picture most of the rectangle's rows are partly uncovered.
+Walk Covered(const Walk& w, float zoom) {
+  const double z = zoom, slack = 2.0 + 1.0 / std::fabs(z);
+  double lo = 0, hi = w.count;  // pixels k of the row, lo <= k < hi
+  // Where origin + k × step over 360, less the offset, divided by the zoom lies within the side.
+  auto clip = [&](int32_t origin, int32_t step, int32_t offset, int32_t side) {
+    double a = -slack * z, b = (side + slack) * z;
+    if (a > b) std::swap(a, b);
+    a = (a + offset) * 360.0 - origin;
+    b = (b + offset) * 360.0 - origin;
+    if (step == 0) {
+      if (a > 0 || b < 0) hi = lo;
+      return;
+    }
+    double k0 = a / step, k1 = b / step;
+    if (k0 > k1) std::swap(k0, k1);
+    lo = std::max(lo, std::floor(k0) - 2);
+    hi = std::min(hi, std::ceil(k1) + 3);
+  };
+  clip(w.u, w.C, w.ox, w.SW);
+  clip(w.v, w.S, w.oy, w.SH);
+  if (hi <= lo) {
+    Walk none = w;
+    none.count = 0;
+    return none;
+  }
+  Walk part = From(w, static_cast<int32_t>(lo));
+  part.count = static_cast<int32_t>(hi - lo);
+  return part;
+}
+
+void RowBlt(const Walk& row) {
+  const Walk w = Covered(row, 1.0f);
   int32_t k = 0;
 #if defined(__x86_64__)
   if (effects::avx2::HasAvx2()) k = vec::RowBlt(w);
@@ -328,7 +364,8 @@ void RowTile(const Walk& w) {
 #endif
   RowTileScalar(From(w, k));
 }
-void RowZoomBlt(const Walk& w, float zoom) {
+void RowZoomBlt(const Walk& row, float zoom) {
+  const Walk w = Covered(row, zoom);
   int32_t k = 0;
 #if defined(__x86_64__)
   if (effects::avx2::HasAvx2()) k = vec::RowZoomBlt(w, zoom);
