@@ -45,8 +45,9 @@ std::vector<Ratio>& Ratios() {
   return ratios;
 }
 
-// The console output as usual, plus each benchmark's median time per iteration
-// (in seconds): the median aggregate when there were repetitions, else the one run.
+// The console output as usual, plus each benchmark's median CPU time per
+// iteration (in seconds; on a shared machine the time spent waiting for a core
+// is not the workload's, and every benchmark here runs on the calling thread): the median aggregate when there were repetitions, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // With a path, the ratios also go there, one a line: label, ratio, benchmark,
@@ -55,7 +56,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const double seconds = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") median_[r.run_name.str()] = seconds;
       else if (r.run_type == Run::RT_Iteration && r.iterations > 0) single_.try_emplace(r.run_name.str(), seconds);
     }

@@ -1,7 +1,7 @@
 // Shared set-up of the benchmarks: a 640 x 480 16-bit screen on the headless
 // layer, and ratios printed at the end (the machine is noisy, so absolute times
 // say less than ratios). Every ratio's baseline is memcpy of the bytes the
-// workload writes, measured in the same process; both sides are the median of
+// workload writes, measured in the same process; both sides are the median CPU time of
 // the repetitions (5 unless --benchmark_repetitions says otherwise).
 #pragma once
 #include <cstdint>

@@ -37,7 +37,7 @@ def load(folder):
     for b in data["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
             name = b["run_name"]
-            medians[name] = b["real_time"] * scale[b["time_unit"]]
+            medians[name] = b["cpu_time"] * scale[b["time_unit"]]
             counters[name] = {k: v for k, v in b.items() if k in ("ns_per_px", "ns_per_call", "bytes_per_second")}
     ratios = []
     with open(os.path.join(folder, "ratios.tsv")) as f:
@@ -117,7 +117,8 @@ def main():
     for b, (c, m, k, _) in zip(builds, runs):
         lines.append(f"- {b}: memcpy of one 640 × 480 × 2 screen {memcpy_gbs(k):.1f} GB/s "
                      f"({m.get('Memcpy', 0) * 1e6:.1f} µs), benchmark library built as {c.get('library_build_type', '?')}.")
-    lines.append("- Every ratio is the median of the repetitions of the workload over the median of its baseline, "
+    lines.append("- Times are the median CPU time of the repetitions (the machine may be shared); every ratio is the "
+                 "workload's over its baseline's, "
                  "both from the same run (interleaved in random order); the baseline is named in each row.")
     lines.append("")
 
@@ -152,7 +153,7 @@ def main():
 
     # The peers.
     lines += ["### Beside the peer libraries", "",
-              "Median time per call in µs, default build / Release; `scalar` is a plain loop on the same pictures "
+              "Median CPU time per call in µs, default build / Release; `scalar` is a plain loop on the same pictures "
               "(the floor a library must beat), – where the library has no such operation or is not installed. "
               "OpenCV blends and blurs 8-bit BGR (it has no 5-6-5 arithmetic); the rest run on the same 16-bit pixels.",
               "", "| workload | " + " | ".join(LIBRARIES) + " |", "|---" * (len(LIBRARIES) + 1) + "|"]
