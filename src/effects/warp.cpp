@@ -7,6 +7,7 @@
 #include "effects/channel_math.h"
 #include "effects/effect_frame.h"
 #include "effects/gather16.h"
+#include "plat/vector_clones.h"
 #include "om/effects.h"
 
 namespace {
@@ -14,16 +15,6 @@ namespace {
 using effects::EffectArea;
 using effects::EffectLocks;
 using effects::LockedPixels;
-
-// A float made an int32 by truncation, held inside ±2^30 first (NaN as 0) so
-// the conversion is defined whatever the wave's size.
-int32_t TruncHeld(float v) {
-  constexpr float limit = 1073741824.0f;
-  v = std::isnan(v) ? 0.0f : v;
-  v = v < -limit ? -limit : v;
-  v = v > limit ? limit : v;
-  return static_cast<int32_t>(v);
-}
 
 // One ripple sample row: every step-th source pixel of the row scattered to
 // where the wave puts it, raw (value 0 included). A sample that lands outside
@@ -43,16 +34,53 @@ struct RippleRow {
   const float* envelope;
 };
 
+// A float made an int32 by truncation, held inside ±2^30 first (NaN as 0) so
+// the conversion is defined whatever the wave's size; branch-free for the vector loop.
+[[gnu::always_inline]] inline int32_t TruncHeld(float v) {
+  constexpr float limit = 1073741824.0f;
+  v = v != v ? 0.0f : v;
+  v = v < -limit ? -limit : v;
+  v = v > limit ? limit : v;
+  return static_cast<int32_t>(v);
+}
+
+// Where each of the row's n samples lands, relative to (x, y), and whether it
+// lands inside; a vector loop. Contraction is off: a fused multiply-add (the
+// wide clones have it) would round the wave differently from the plain loop.
+OM_WIDE_CLONES [[gnu::optimize("fp-contract=off")]] void RippleTargets(
+    const RippleRow& k, int32_t n, int32_t step, int32_t left, int32_t top, int32_t right, int32_t bottom,
+    int32_t* __restrict dx, int32_t* __restrict dy, int32_t* __restrict inside) {
+  const float* __restrict cosine = k.cosine;
+  const float* __restrict envelope = k.envelope;
+  const float r = static_cast<float>(k.r), amplitude = static_cast<float>(k.amplitude), skewed = r * k.skew;
+  const float scale = k.scale;
+  for (int32_t i = 0; i < n; ++i) {
+    const float R = r + (cosine[i] * envelope[i] + 1) * amplitude / 2;
+    const int32_t X = TruncHeld((static_cast<float>(i * step) + skewed) * scale);
+    const int32_t Y = TruncHeld(R * scale);
+    dx[i] = X;
+    dy[i] = Y;
+    inside[i] = (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
+  }
+}
+
 void RippleSamples(const RippleRow& k, int64_t w, int64_t step) {
+  // The clip relative to (x, y), held to 32 bits: the offsets lie within ±2^30.
+  const auto relative = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const auto n = static_cast<int32_t>((w + step - 1) / step);
+  thread_local std::vector<int32_t> dx, dy, inside;
+  dx.resize(static_cast<size_t>(n));
+  dy.resize(static_cast<size_t>(n));
+  inside.resize(static_cast<size_t>(n));
+  RippleTargets(k, n, static_cast<int32_t>(step), relative(k.left - k.x), relative(k.top - k.y),
+                relative(k.right - k.x), relative(k.bottom - k.y), dx.data(), dy.data(), inside.data());
   uint16_t spare = 0;
-  for (int64_t c = 0, n = 0; c < w; c += step, ++n) {
-    const float C = k.cosine[n], E = k.envelope[n];
-    const float R = static_cast<float>(k.r) + (C * E + 1) * static_cast<float>(k.amplitude) / 2;
-    const int64_t X = k.x + TruncHeld((static_cast<float>(c) + static_cast<float>(k.r) * k.skew) * k.scale);
-    const int64_t Y = k.y + TruncHeld(R * k.scale);
-    const bool inside = (X >= k.left) & (X < k.right) & (Y >= k.top) & (Y < k.bottom);
-    uint16_t* target = inside ? k.dest + Y * k.destRow + X : &spare;  // a select, not a branch
-    *target = k.source[c];
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t X = k.x + dx[static_cast<size_t>(i)], Y = k.y + dy[static_cast<size_t>(i)];
+    uint16_t* target = inside[static_cast<size_t>(i)] ? k.dest + Y * k.destRow + X : &spare;  // a select, not a branch
+    *target = k.source[static_cast<int64_t>(i) * step];
   }
 }
 
