@@ -2,10 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "om/om.h"
@@ -43,14 +45,18 @@ std::vector<Ratio>& Ratios() {
   return ratios;
 }
 
-// The console output as usual, plus each benchmark's median time per iteration
-// (in seconds): the median aggregate when there were repetitions, else the one run.
+// The console output as usual, plus each benchmark's median CPU time per
+// iteration (in seconds; on a shared machine the time spent waiting for a core
+// is not the workload's, and every benchmark here runs on the calling thread): the median aggregate when there were repetitions, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // With a path, the ratios also go there, one a line: label, ratio, benchmark,
+  // baseline, their median seconds (tab-separated), for bench/report.py.
+  explicit RatioReporter(std::string ratiosPath) : ratiosPath_(std::move(ratiosPath)) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const double seconds = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") median_[r.run_name.str()] = seconds;
       else if (r.run_type == Run::RT_Iteration && r.iterations > 0) single_.try_emplace(r.run_name.str(), seconds);
     }
@@ -59,15 +65,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     bool header = false;
+    std::FILE* out = ratiosPath_.empty() ? nullptr : std::fopen(ratiosPath_.c_str(), "w");
+    if (!ratiosPath_.empty() && !out) std::fprintf(stderr, "cannot write %s\n", ratiosPath_.c_str());
     for (const Ratio& q : Ratios()) {
       const double b = Median(q.benchmark), base = Median(q.baseline);
       if (b <= 0 || base <= 0) continue;
+      if (out)
+        std::fprintf(out, "%s\t%.6g\t%s\t%s\t%.6g\t%.6g\n", q.label.c_str(), q.scale * b / base, q.benchmark.c_str(),
+                     q.baseline.c_str(), b, base);
       if (!header) {
         std::printf("\n%-56s %10s  %s\n", "ratio (median of repetitions, same run)", "x", "baseline");
         header = true;
       }
       std::printf("%-56s %10.2f  %s\n", q.label.c_str(), q.scale * b / base, q.baseline.c_str());
     }
+    if (out) std::fclose(out);
   }
 
  private:
@@ -77,6 +89,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return 0;
   }
   std::map<std::string, double> median_, single_;
+  std::string ratiosPath_;
 };
 
 void MemcpyBytes(benchmark::State& state) {
@@ -124,13 +137,50 @@ void AddRatio(const std::string& label, const std::string& benchmark, const std:
   Ratios().push_back({label, benchmark, baseline, scale});
 }
 
+void AddPeer(const std::string& workload, const std::string& library, void (*run)(benchmark::State&)) {
+  const std::string name = "Peer/" + workload + "/" + library;
+  benchmark::RegisterBenchmark(name.c_str(), run);
+  for (const PeerWorkload& w : PeerWorkloads)
+    if (workload == w.key) AddRatio("peer " + workload + ": " + library + " / framework", name, w.framework);
+}
+
+std::vector<uint16_t> RandomPixels(size_t count, uint32_t zeroPercent, uint32_t seed) {
+  std::vector<uint16_t> out(count);
+  uint32_t state = seed;
+  for (uint16_t& p : out) {
+    state = state * 1664525u + 1013904223u;
+    const uint32_t r = state >> 8;
+    p = r % 100 < zeroPercent ? 0 : static_cast<uint16_t>(1 + (r >> 7) % 0xFFFE);
+  }
+  return out;
+}
+
+std::vector<uint16_t> TunnelIndex() {
+  std::vector<uint16_t> index(static_cast<size_t>(Width) * Height);
+  for (int32_t y = 0; y < Height; ++y)
+    for (int32_t x = 0; x < Width; ++x) {
+      const double dx = x - Width / 2.0 + 0.5, dy = y - Height / 2.0 + 0.5;
+      const auto depth = static_cast<uint32_t>(8192.0 / std::sqrt(dx * dx + dy * dy)) & 0xFF;
+      const auto angle = static_cast<uint32_t>(128.0 * (std::atan2(dy, dx) / 3.14159265358979323846 + 1.0)) & 0xFF;
+      index[static_cast<size_t>(y) * Width + x] = static_cast<uint16_t>(depth << 8 | angle);
+    }
+  return index;
+}
+
 }  // namespace bench
 
 int main(int argc, char** argv) {
+  // --ratios_out=PATH also writes the ratios to PATH (see RatioReporter).
   // Five repetitions, interleaved in random order (so a workload and its
   // baseline see the same drift of a noisy machine), and their aggregates by
   // default; the command line can say otherwise.
-  std::vector<char*> args(argv, argv + argc);
+  std::vector<char*> args;
+  std::string ratiosPath;
+  const std::string ratiosFlag = "--ratios_out=";
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], ratiosFlag.c_str(), ratiosFlag.size()) == 0) ratiosPath = argv[i] + ratiosFlag.size();
+    else args.push_back(argv[i]);
+  }
   static char repetitions[] = "--benchmark_repetitions=5";
   static char interleaved[] = "--benchmark_enable_random_interleaving=true";
   static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
@@ -140,7 +190,7 @@ int main(int argc, char** argv) {
   argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
+  bench::RatioReporter reporter(ratiosPath);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -1,11 +1,14 @@
 // Shared set-up of the benchmarks: a 640 x 480 16-bit screen on the headless
 // layer, and ratios printed at the end (the machine is noisy, so absolute times
 // say less than ratios). Every ratio's baseline is memcpy of the bytes the
-// workload writes, measured in the same process; both sides are the median of
+// workload writes, measured in the same process; both sides are the median CPU time of
 // the repetitions (5 unless --benchmark_repetitions says otherwise).
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "win/ddraw.h"
 
@@ -37,5 +40,34 @@ void AddRatio(const std::string& label, const std::string& benchmark, size_t byt
 // `scale`; prefer the form above, whose baseline is always the same kind.
 void AddRatio(const std::string& label, const std::string& benchmark, const std::string& baseline,
               double scale = 1.0);
+
+// The workloads run on the peer libraries too (bench/peers/): each peer's
+// benchmark is "Peer/<key>/<library>", compared with the framework's own
+// benchmark named here and with a plain scalar loop, "Peer/<key>/scalar".
+struct PeerWorkload {
+  const char* key;
+  const char* label;
+  const char* framework;
+};
+inline constexpr PeerWorkload PeerWorkloads[] = {
+    {"blend", "50 % blend, 640 x 480", "Effect/HalfBlend"},
+    {"rotozoom", "rotation and zoom: 256 x 256 sprite, 30 degrees, x 1.5", "RotateZoomSprite"},
+    {"boxblur", "3 x 3 box blur, 640 x 480", "Effect/BoxBlur/3"},
+    {"present2x", "5-6-5 to XRGB8888 at 2 x", "PresentConvert/scale:2"},
+    {"tunnel", "tunnel lookup, 640 x 480 from 256 x 256", "DrawTunnel"},
+    {"keyed", "keyed copy, 640 x 480", "DrawKeyed"},
+    {"fill", "fill with a colour, 640 x 480", "FillColour"},
+};
+
+// Registers `run` as "Peer/<workload>/<library>" and its ratio to the
+// framework's benchmark of that workload (the framework's lead).
+void AddPeer(const std::string& workload, const std::string& library, void (*run)(benchmark::State&));
+
+// Random 5-6-5 pixels, `zeroPercent` of them 0, the same for the same seed.
+std::vector<uint16_t> RandomPixels(size_t count, uint32_t zeroPercent, uint32_t seed);
+
+// A 256 x 256 texture's index for each pixel of the 640 x 480 tunnel (angle
+// in the low byte, depth in the high byte), and the same as float maps.
+std::vector<uint16_t> TunnelIndex();
 
 }  // namespace bench

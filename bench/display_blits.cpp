@@ -138,6 +138,26 @@ void KeyedRows(benchmark::State& state) {
 }
 BENCHMARK(KeyedRows)->ArgName("row")->Arg(16)->Arg(30)->Arg(32)->Arg(48)->Arg(63)->Arg(64)->Arg(96)->Arg(128)->Arg(320)->Arg(640);
 
+// The fixed cost of one call: 1000 keyed and 1000 opaque blits of a single
+// pixel each (time per call: divide by 2000).
+constexpr int32_t CallsPerKind = 1000;
+void BlitCalls(benchmark::State& state) {
+  const Pictures p = MakePictures(30);
+  if (!p.ok) return state.SkipWithError("picture set-up failed");
+  for (auto _ : state) {
+    for (int32_t i = 0; i < CallsPerKind; ++i) {
+      const int32_t x = (i * 37) % Width, y = (i * 11) % Height;
+      omDraw::DrawKeyed(x, y, p.tiles, i % 300, 0, i % 300 + 1, 1);
+      omDraw::DrawOpaque(x, y, p.tiles, i % 300, 0, i % 300 + 1, 1);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_call"] = benchmark::Counter(2.0 * CallsPerKind * 1e-9,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BlitCalls);
+
 void Present(benchmark::State& state) {
   if (!bench::OpenScreen()) return state.SkipWithError("screen set-up failed");
   for (auto _ : state) omDraw::Present();

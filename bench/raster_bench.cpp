@@ -52,6 +52,7 @@ const Workload Workloads[] = {
     {"Jitter", [](int32_t o) { omDraw::DrawJitter(0, 0, 4, o, 0, 0, Width, Height); }, 1.0},
     {"Drum", [](int32_t o) { omDraw::DrawDrum(0, 0, 1, 60.0f, o, 0, 0, Width, Height); }, 1.0},
     {"StretchedKeyed", [](int32_t o) { omDraw::DrawStretchedKeyed(0, 0, o, 0, 0, Width / 2, Height / 2, Width, Height); }, 1.0},
+    {"Stretched", [](int32_t o) { omDraw::DrawStretched(0, 0, o, 0, 0, Width / 2, Height / 2, Width, Height); }, 1.0},
     {"StretchedKeyedGdi",
      [](int32_t o) {
        ScreenState.CanStretch = 0;

@@ -3,6 +3,7 @@
 // screen (the bytes each workload writes), and the tunnel map's build time.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <functional>
 
 #include "bench_support.h"
@@ -57,6 +58,94 @@ BENCHMARK(RotateZoomBlt30);
 BENCHMARK(RotateZoomTile30);
 BENCHMARK(RowZoomTile30);
 
+// The 30 degree, 1.5 times zoomed 256 x 256 sprite in the middle of the
+// screen, and a plain scalar 16.16 nearest-neighbour loop over the same
+// rectangle and sprite (every destination pixel mapped back, kept where it
+// lands inside and is not 0): the floor a rotation kernel must beat. Both
+// report time per covered pixel (those landing inside the sprite).
+constexpr int32_t SpriteSide = 256;
+constexpr float SpriteZoom = 1.5f;
+
+int32_t SpritePicture() {
+  if (!bench::OpenScreen()) return 0;
+  const int32_t n = omDraw::CreateObject(SpriteSide, SpriteSide, 2);
+  if (n > 0) bench::PaintRandom(DrawObjectTable[n].surface, 30, 4242);
+  return n;
+}
+
+struct Fixed1616 {
+  int32_t du, dv, u0, v0, duRow, dvRow;  // 16.16 source steps along a row and down the rows
+};
+Fixed1616 SpriteWalk() {
+  const double a = 30.0 * 3.14159265358979323846 / 180.0, k = 65536.0 / SpriteZoom;
+  const double c = std::cos(a) * k, s = std::sin(a) * k;
+  const double cx = Width / 2.0, cy = Height / 2.0, centre = SpriteSide / 2.0 * 65536.0;
+  return {static_cast<int32_t>(c), static_cast<int32_t>(-s), static_cast<int32_t>(centre - cx * c - cy * s),
+          static_cast<int32_t>(centre + cx * s - cy * c), static_cast<int32_t>(s), static_cast<int32_t>(c)};
+}
+
+int64_t CoveredPixels() {
+  const Fixed1616 f = SpriteWalk();
+  int64_t n = 0;
+  for (int32_t y = 0; y < Height; ++y)
+    for (int32_t x = 0; x < Width; ++x) {
+      const int32_t u = f.u0 + y * f.duRow + x * f.du, v = f.v0 + y * f.dvRow + x * f.dv;
+      n += static_cast<uint32_t>(u >> 16) < SpriteSide && static_cast<uint32_t>(v >> 16) < SpriteSide;
+    }
+  return n;
+}
+
+void PerCoveredPixel(benchmark::State& state) {
+  state.counters["ns_per_px"] = benchmark::Counter(static_cast<double>(CoveredPixels()) * 1e-9,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void RotateZoomSprite(benchmark::State& state) {
+  const int32_t obj = SpritePicture();
+  if (obj <= 0) return state.SkipWithError("set-up failed");
+  auto draw = [obj] { return omDraw::RotateZoomBlt(0, 0, Width, Height, 30, SpriteZoom, obj, 0, 0, SpriteSide, SpriteSide); };
+  if (draw() != 1) return state.SkipWithError("the rotation failed");
+  for (auto _ : state) {
+    draw();
+    benchmark::ClobberMemory();
+  }
+  PerCoveredPixel(state);
+}
+BENCHMARK(RotateZoomSprite);
+
+void ScalarRotateZoomSprite(benchmark::State& state) {
+  const int32_t obj = SpritePicture();
+  if (obj <= 0) return state.SkipWithError("set-up failed");
+  win::IDirectDrawSurface* from = DrawObjectTable[obj].surface;
+  win::IDirectDrawSurface* to = ScreenState.BackBuffer;
+  win::DDSURFACEDESC s, d;
+  if (from->Lock(nullptr, &s, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return state.SkipWithError("lock failed");
+  if (to->Lock(nullptr, &d, win::DDLOCK_WAIT, nullptr) != win::DD_OK) {
+    from->Unlock(s.lpSurface);
+    return state.SkipWithError("lock failed");
+  }
+  const Fixed1616 f = SpriteWalk();
+  const auto* src = static_cast<const uint16_t*>(s.lpSurface);
+  const int32_t srcRow = s.lPitch / 2;
+  for (auto _ : state) {
+    for (int32_t y = 0; y < Height; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + static_cast<std::ptrdiff_t>(y) * d.lPitch);
+      int32_t u = f.u0 + y * f.duRow, v = f.v0 + y * f.dvRow;
+      for (int32_t x = 0; x < Width; ++x, u += f.du, v += f.dv) {
+        const auto su = static_cast<uint32_t>(u >> 16), sv = static_cast<uint32_t>(v >> 16);
+        if (su < SpriteSide && sv < SpriteSide)
+          if (const uint16_t p = src[sv * srcRow + su]; p != 0) row[x] = p;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  to->Unlock(d.lpSurface);
+  from->Unlock(s.lpSurface);
+  PerCoveredPixel(state);
+}
+BENCHMARK(ScalarRotateZoomSprite);
+
 void Ripple(benchmark::State& state) {
   const int32_t step = static_cast<int32_t>(state.range(0));
   Run(state, [step](int32_t o) { return omDraw::RippleBlt(0, 0, 12, 6, step, 1.0f, 0.0f, o, 0, 0, Width, Height); });
@@ -103,6 +192,8 @@ const bool Registered = [] {
   bench::AddRatio("RotateBlt 30 degrees, full screen", "RotateBlt30", "Memcpy");
   bench::AddRatio("RotateTile 30 degrees", "RotateTile30", "Memcpy");
   bench::AddRatio("RotateZoomBlt 30 degrees, zoom 1.3", "RotateZoomBlt30", "Memcpy");
+  bench::AddRatio("RotateZoomBlt of a 256 x 256 sprite, 30 degrees, zoom 1.5", "RotateZoomSprite",
+                  "ScalarRotateZoomSprite");
   bench::AddRatio("RotateZoomTile 30 degrees, zoom 1.3", "RotateZoomTile30", "Memcpy");
   bench::AddRatio("RowZoomTile 30 degrees, tinted", "RowZoomTile30", "Memcpy");
   for (int32_t step : {1, 2, 4})

@@ -133,12 +133,124 @@ OM_WIDE_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t* 
   }
 }
 
-// A ray's light added at one back-buffer pixel, each 5-bit channel saturating at 31.
-inline void AddLight(uint16_t* p, const uint16_t light[3], const Format16& f) {
-  const PixelSplit c = PixelSplitTable[*p];
-  *p = effects::Pack5(static_cast<uint16_t>(std::min(c.red + light[0], 31)),
-                      static_cast<uint16_t>(std::min(c.green + light[1], 31)),
-                      static_cast<uint16_t>(std::min(c.blue + light[2], 31)), f);
+// The glow, per destination pixel. A ray's light at each step is
+// max(L - d, 0) at distance d, and every addition saturates at 31 on
+// non-negative terms, so what lands on a pixel is its start value plus the sum
+// of every ray term over it, held at 31, in any order. The start value is the
+// back buffer's pixel, or the drawn source pixel where the source is drawn:
+// that write comes when the walk reaches the pixel, so only the light of
+// pixels walked after it (rows below, and to its right in its own row, and its
+// own) counts there. A pixel no ray reaches keeps its bits; one reached by any
+// ray is rewritten from 5-bit channels, as each addition does.
+struct GlowPlanes {
+  static constexpr int32_t Pad = 64;  // zero columns each side: every ray offset stays inside
+  int32_t stride = 0, rows = 0;
+  std::vector<uint16_t> light;   // red, green, blue planes: rows × stride each
+  std::vector<uint16_t> source;  // the source pixels, padded the same way
+  std::vector<uint16_t> rowMax;  // the brightest channel of each row's light
+  std::vector<uint16_t> sums;    // late red, green, blue, then early red, green, blue: one destination row each
+  const uint16_t* Light(int32_t channel, int32_t j) const {
+    return light.data() + (static_cast<size_t>(channel) * rows + static_cast<size_t>(j)) * stride;
+  }
+};
+
+// Three ray terms of one source row, each channel: sum[c] += max(light[c + offset] - d, 0)
+// for the three offsets where their mask is all ones.
+[[gnu::always_inline]] inline uint16_t Ray(uint16_t light, uint16_t d, uint16_t use) {
+  return static_cast<uint16_t>((light > d ? light - d : 0) & use);
+}
+[[gnu::always_inline]] inline void AddRays(uint16_t* __restrict sum, const uint16_t* __restrict light,
+                                           std::ptrdiff_t channelSum, std::ptrdiff_t channelLight, int32_t n,
+                                           uint16_t d, const std::ptrdiff_t offset[3], const uint16_t use[3]) {
+  for (int32_t c = 0; c < n; ++c)
+    for (std::ptrdiff_t ch = 0; ch < 3; ++ch) {
+      const uint16_t* L = light + ch * channelLight + c;
+      sum[ch * channelSum + c] = static_cast<uint16_t>(sum[ch * channelSum + c] + Ray(L[offset[0]], d, use[0]) +
+                                                       Ray(L[offset[1]], d, use[1]) + Ray(L[offset[2]], d, use[2]));
+    }
+}
+
+// One source row's light per channel (0 where the source is 0) into three
+// planes `plane` apart; returns the brightest value.
+template <Format16 f>
+OM_WIDE_CLONES uint16_t GlowLight(const uint16_t* __restrict s, const uint8_t* __restrict noise, int32_t w,
+                                  const int32_t shifts[3], uint16_t* __restrict light, std::ptrdiff_t plane) {
+  uint16_t brightest = 0;
+  const auto r0 = static_cast<uint16_t>(shifts[0]), r1 = static_cast<uint16_t>(shifts[1]),
+             r2 = static_cast<uint16_t>(shifts[2]);
+  for (int32_t i = 0; i < w; ++i) {
+    const Split5 c = effects::SplitPixel(s[i], f);
+    const uint16_t use = static_cast<uint16_t>(-static_cast<int32_t>(s[i] != 0));
+    const uint16_t n = noise[i];
+    const uint16_t red = effects::LessClamped(static_cast<uint16_t>(c.red >> r0), n) & use;
+    const uint16_t green = effects::LessClamped(static_cast<uint16_t>(c.green >> r1), n) & use;
+    const uint16_t blue = effects::LessClamped(static_cast<uint16_t>(c.blue >> r2), n) & use;
+    light[i] = red;
+    light[plane + i] = green;
+    light[2 * plane + i] = blue;
+    brightest = std::max(brightest, std::max(red, std::max(green, blue)));
+  }
+  return brightest;
+}
+
+// Destination row v (back-buffer coordinates), columns u0 .. u0 + n - 1.
+// `area` is where the source lies on the back buffer; reach is the longest
+// ray's last distance; drawn: whether source pixels are written.
+template <Format16 f>
+OM_WIDE_CLONES void GlowRow(GlowPlanes& g, const effects::EffectArea& area, int32_t reach, int32_t directions,
+                            bool drawn, int32_t v, int32_t u0, int32_t n, uint16_t* __restrict dest) {
+  uint16_t* __restrict late = g.sums.data();
+  uint16_t* __restrict early = late + 3 * static_cast<size_t>(n);
+  std::fill(late, late + 6 * static_cast<size_t>(n), uint16_t{0});
+  const int32_t at = u0 - area.x + GlowPlanes::Pad;  // column u0 in the planes
+  const int32_t first = std::max(area.y, v - reach), last = std::min(area.y + area.h - 1, v + reach);
+  const auto planeSize = static_cast<std::ptrdiff_t>(g.stride) * g.rows;
+  const auto on = [&](int32_t bit) { return static_cast<uint16_t>((directions & bit) != 0 ? 0xFFFF : 0); };
+  for (int32_t r = first; r <= last; ++r) {
+    const int32_t j = r - area.y;
+    const uint16_t brightest = g.rowMax[static_cast<size_t>(j)];
+    const uint16_t* L = g.Light(0, j) + at;
+    if (r != v) {
+      // Straight up or down from (u, r); the diagonals start one column aside.
+      const auto d = static_cast<uint16_t>(r > v ? r - v : v - r);
+      if (brightest <= d) continue;
+      const bool below = r > v;
+      const uint16_t use[3] = {on(below ? GlowDirection::Up : GlowDirection::Down),
+                               on(below ? GlowDirection::UpLeft : GlowDirection::DownLeft),
+                               on(below ? GlowDirection::UpRight : GlowDirection::DownRight)};
+      const std::ptrdiff_t offset[3] = {0, d - 1, -(d - 1)};
+      AddRays(below ? late : early, L, n, planeSize, n, d, offset, use);
+      continue;
+    }
+    for (int32_t e = 1; e <= reach && e < brightest; ++e) {
+      // A pixel's own rightward light falls on itself, after its write.
+      const auto d = static_cast<uint16_t>(e);
+      const uint16_t left = on(GlowDirection::Left), right = on(GlowDirection::Right);
+      const std::ptrdiff_t offset[3] = {e - 1, -(e - 1), 0};
+      const uint16_t lateUse[3] = {left, e == 1 ? right : uint16_t{0}, 0};
+      AddRays(late, L, n, planeSize, n, d, offset, lateUse);
+      if (e > 1) {
+        const uint16_t earlyUse[3] = {0, right, 0};
+        AddRays(early, L, n, planeSize, n, d, offset, earlyUse);
+      }
+    }
+  }
+  const bool inRows = v >= area.y && v < area.y + area.h;
+  const uint16_t* s = inRows && drawn ? g.source.data() + static_cast<size_t>(v - area.y) * g.stride + at : nullptr;
+  for (int32_t c = 0; c < n; ++c) {
+    const uint16_t p = s ? s[c] : 0;
+    const uint16_t mask = static_cast<uint16_t>(-static_cast<int32_t>(p != 0));
+    const uint16_t base = static_cast<uint16_t>((p & mask) | (dest[c] & ~mask));
+    const auto r = static_cast<uint16_t>(late[c] + (early[c] & ~mask));
+    const auto gr = static_cast<uint16_t>(late[n + c] + (early[n + c] & ~mask));
+    const auto b = static_cast<uint16_t>(late[2 * n + c] + (early[2 * n + c] & ~mask));
+    const Split5 k = effects::SplitPixel(base, f);
+    const uint16_t lit = effects::Pack5(std::min<uint16_t>(static_cast<uint16_t>(k.red + r), 31),
+                                        std::min<uint16_t>(static_cast<uint16_t>(k.green + gr), 31),
+                                        std::min<uint16_t>(static_cast<uint16_t>(k.blue + b), 31), f);
+    const uint16_t reached = static_cast<uint16_t>(-static_cast<int32_t>((r | gr | b) != 0));
+    dest[c] = static_cast<uint16_t>((lit & reached) | (base & ~reached));
+  }
 }
 
 }  // namespace
@@ -206,39 +318,50 @@ int32_t GlowRays(int32_t x, int32_t y, int32_t shiftRed, int32_t shiftGreen, int
                  int32_t drawSource, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
   const int32_t shifts[3] = {shiftRed & 31, shiftGreen & 31, shiftBlue & 31};
   if (NoisePosition < 0 || NoisePosition >= NoiseTableSize) NoisePosition = 0;
+  static GlowPlanes g;  // kept between calls: a full screen's planes are megabytes
+  static std::vector<uint8_t> noise;
   return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
-    // The rays stop at ClipRect, and at the back buffer's own edges where ClipRect reaches beyond them.
-    const int32_t left = std::max<int32_t>(ClipRect.left, 0), right = std::min<int32_t>(ClipRect.right, rows.dest.width);
-    const int32_t top = std::max<int32_t>(ClipRect.top, 0), bottom = std::min<int32_t>(ClipRect.bottom, rows.dest.height);
-    const uint16_t* s = rows.SourceRow(j);
-    const int32_t Y = rows.area.y + j;
-    for (int32_t i = 0; i < rows.area.w; ++i) {
-      const uint16_t p = s[i];
-      if (p == 0) continue;
-      const int32_t X = rows.area.x + i;
-      if (drawSource != 0) *rows.dest.At(X, Y) = p;
-      const PixelSplit c = PixelSplitTable[p];
-      const uint16_t noise = NoiseTable[NoisePosition];
-      NoisePosition = NoisePosition + 1 == NoiseTableSize ? 0 : NoisePosition + 1;
-      uint16_t light[3] = {static_cast<uint16_t>(c.red >> shifts[0]), static_cast<uint16_t>(c.green >> shifts[1]),
-                           static_cast<uint16_t>(c.blue >> shifts[2])};
-      for (uint16_t& l : light) l = effects::LessClamped(l, noise);
-      for (int32_t k = 0; k <= 30; ++k) {
-        for (uint16_t& l : light) l = static_cast<uint16_t>(l != 0 ? l - 1 : 0);
-        if ((light[0] | light[1] | light[2]) == 0) break;
-        const bool toLeft = X - k >= left, toRight = X + k < right;
-        auto group = [&](int32_t row, int32_t straight, int32_t leftward, int32_t rightward) {
-          if (directions & straight) AddLight(rows.dest.At(X, row), light, f);
-          if ((directions & leftward) && toLeft) AddLight(rows.dest.At(X - k, row), light, f);
-          if ((directions & rightward) && toRight) AddLight(rows.dest.At(X + k, row), light, f);
-        };
-        if (Y - (k + 1) >= top) group(Y - (k + 1), GlowDirection::Up, GlowDirection::UpLeft, GlowDirection::UpRight);
-        if (Y + (k + 1) < bottom)
-          group(Y + (k + 1), GlowDirection::Down, GlowDirection::DownLeft, GlowDirection::DownRight);
-        if ((directions & GlowDirection::Left) && toLeft) AddLight(rows.dest.At(X - k, Y), light, f);
-        if ((directions & GlowDirection::Right) && toRight) AddLight(rows.dest.At(X + k, Y), light, f);
+    if (j != 0) return;  // the first row's call does the whole area
+    const effects::EffectArea& a = rows.area;
+    if (a.w == 0) return;
+    g.stride = a.w + 2 * GlowPlanes::Pad;
+    g.rows = a.h;
+    const size_t plane = static_cast<size_t>(g.stride) * static_cast<size_t>(a.h);
+    g.light.assign(3 * plane, 0);
+    g.source.assign(plane, 0);
+    g.rowMax.assign(static_cast<size_t>(a.h), 0);
+    // Each lit pixel's light less the next noise value, in the walk's order:
+    // the row's noise values first (the one serial step), then the light as a vector loop.
+    noise.resize(static_cast<size_t>(a.w));
+    uint16_t reach = 0;
+    for (int32_t r = 0; r < a.h; ++r) {
+      const uint16_t* s = rows.SourceRow(r);
+      const size_t row = static_cast<size_t>(r) * g.stride + GlowPlanes::Pad;
+      std::copy(s, s + a.w, g.source.begin() + static_cast<std::ptrdiff_t>(row));
+      int32_t at = NoisePosition;
+      for (int32_t i = 0; i < a.w; ++i) {
+        noise[static_cast<size_t>(i)] = NoiseTable[at];
+        at += s[i] != 0;
+        at = at == NoiseTableSize ? 0 : at;
       }
+      NoisePosition = at;
+      const uint16_t brightest = GlowLight<f>(s, noise.data(), a.w, shifts, g.light.data() + row,
+                                              static_cast<std::ptrdiff_t>(plane));
+      g.rowMax[static_cast<size_t>(r)] = brightest;
+      reach = std::max(reach, brightest);
     }
+    // Light L reaches distance L - 1 at most.
+    const int32_t far = std::max<int32_t>(reach - 1, 0);
+    // The rays stop at ClipRect, and at the back buffer's own edges where ClipRect reaches beyond them.
+    const int32_t left = std::max<int32_t>({ClipRect.left, 0, a.x - far});
+    const int32_t right = std::min<int32_t>({ClipRect.right, rows.dest.width, a.x + a.w + far});
+    const int32_t top = std::max<int32_t>({ClipRect.top, 0, a.y - far});
+    const int32_t bottom = std::min<int32_t>({ClipRect.bottom, rows.dest.height, a.y + a.h + far});
+    if (right <= left) return;
+    const int32_t n = right - left;
+    g.sums.resize(6 * static_cast<size_t>(n));
+    for (int32_t v = top; v < bottom; ++v)
+      GlowRow<f>(g, a, far, directions, drawSource != 0, v, left, n, rows.dest.At(left, v));
   });
 }
 

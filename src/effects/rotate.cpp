@@ -337,11 +337,123 @@ struct Lanes {
 }
 
 }  // namespace vec
+
+// Sixteen pixels a step with AVX-512: the same arithmetic as the eight-lane
+// walk, a masked gather and a masked 16-bit store. The eight-lane walk and the
+// scalar one take what is left of the row.
+// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge
+// source and then warn of it at every use (fixed in GCC 13).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace vec16 {
+
+#define OM_AVX512 gnu::target("avx512f,avx512bw,avx512vl")
+
+inline bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vl");
+  return has;
+}
+
+[[OM_AVX512]] inline __m512i Div360(__m512i u) {
+  const __m512i m = _mm512_set1_epi32(static_cast<int32_t>(0xB60B60B7u));
+  const __m512i even = _mm512_srli_epi64(_mm512_mul_epi32(u, m), 32);
+  const __m512i odd = _mm512_mul_epi32(_mm512_srli_epi64(u, 32), m);
+  const __m512i high = _mm512_mask_blend_epi32(0xAAAA, even, odd);
+  const __m512i q = _mm512_srai_epi32(_mm512_add_epi32(high, u), 8);
+  return _mm512_sub_epi32(q, _mm512_srai_epi32(u, 31));
+}
+
+[[OM_AVX512]] inline __m512i Zoomed(__m512i a, __m512i o, __m512 zoom) {
+  const __m512 limit = _mm512_set1_ps(1073741824.0f);
+  __m512 q = _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_sub_epi32(a, o)), zoom);
+  q = _mm512_min_ps(_mm512_max_ps(q, _mm512_sub_ps(_mm512_setzero_ps(), limit)), limit);
+  return _mm512_cvttps_epi32(q);
+}
+
+// Samples the lanes inside the source rectangle and stores those not 0.
+[[OM_AVX512]] inline void Put(const Walk& w, uint16_t* d, __m512i su, __m512i sv, __m512i SW, __m512i SH,
+                              __m512i row, __m512i last) {
+  const __mmask16 inside = _mm512_cmplt_epu32_mask(su, SW) & _mm512_cmplt_epu32_mask(sv, SH);
+  __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(sv, row), su);
+  // The surface's very last pixel is read as the high half of the word before it.
+  const __mmask16 atLast = _mm512_cmpeq_epi32_mask(index, last);
+  index = _mm512_mask_sub_epi32(index, atLast, index, _mm512_set1_epi32(1));
+  const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, index, w.source, 2);
+  const __m512i p = _mm512_and_si512(_mm512_mask_srli_epi32(words, atLast, words, 16), _mm512_set1_epi32(0xFFFF));
+  const __mmask16 write = inside & _mm512_test_epi32_mask(p, p);
+  _mm256_mask_storeu_epi16(d, write, _mm512_cvtepi32_epi16(p));
+}
+
+template <bool Zoom>
+[[OM_AVX512]] int32_t Row(const Walk& w, float zoom) {
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(w.u), _mm512_mullo_epi32(lane, _mm512_set1_epi32(w.C)));
+  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(w.v), _mm512_mullo_epi32(lane, _mm512_set1_epi32(w.S)));
+  const __m512i stepU = _mm512_set1_epi32(16 * w.C), stepV = _mm512_set1_epi32(16 * w.S);
+  const __m512i ox = _mm512_set1_epi32(w.ox), oy = _mm512_set1_epi32(w.oy);
+  const __m512i SW = _mm512_set1_epi32(w.SW), SH = _mm512_set1_epi32(w.SH);
+  const __m512i row = _mm512_set1_epi32(w.sourceRow), last = _mm512_set1_epi32(w.last);
+  const __m512 z = _mm512_set1_ps(zoom);
+  uint16_t* d = w.dest;
+  int32_t k = 0;
+  for (; k + 16 <= w.count; k += 16) {
+    const __m512i a = Div360(u), b = Div360(v);
+    const __m512i su = Zoom ? Zoomed(a, ox, z) : _mm512_sub_epi32(a, ox);
+    const __m512i sv = Zoom ? Zoomed(b, oy, z) : _mm512_sub_epi32(b, oy);
+    Put(w, d + k, su, sv, SW, SH, row, last);
+    u = _mm512_add_epi32(u, stepU);
+    v = _mm512_add_epi32(v, stepV);
+  }
+  return k;
+}
+
+#undef OM_AVX512
+
+}  // namespace vec16
+#pragma GCC diagnostic pop
 #endif
 
-void RowBlt(const Walk& w) {
+// The part of a row that can land inside the source rectangle, with a margin:
+// the walk's own test still decides every pixel in it, and none outside it
+// could pass (u / 360 is within 1 of the exact quotient, a zoomed one within
+// 1 / |zoom| more, each quotient is monotonic along the row). On a rotated
+// picture most of the rectangle's rows are partly uncovered.
+Walk Covered(const Walk& w, float zoom) {
+  const double z = zoom, slack = 2.0 + 1.0 / std::fabs(z);
+  double lo = 0, hi = w.count;  // pixels k of the row, lo <= k < hi
+  // Where origin + k × step over 360, less the offset, divided by the zoom lies within the side.
+  auto clip = [&](int32_t origin, int32_t step, int32_t offset, int32_t side) {
+    double a = -slack * z, b = (side + slack) * z;
+    if (a > b) std::swap(a, b);
+    a = (a + offset) * 360.0 - origin;
+    b = (b + offset) * 360.0 - origin;
+    if (step == 0) {
+      if (a > 0 || b < 0) hi = lo;
+      return;
+    }
+    double k0 = a / step, k1 = b / step;
+    if (k0 > k1) std::swap(k0, k1);
+    lo = std::max(lo, std::floor(k0) - 2);
+    hi = std::min(hi, std::ceil(k1) + 3);
+  };
+  clip(w.u, w.C, w.ox, w.SW);
+  clip(w.v, w.S, w.oy, w.SH);
+  if (hi <= lo) {
+    Walk none = w;
+    none.count = 0;
+    return none;
+  }
+  Walk part = From(w, static_cast<int32_t>(lo));
+  part.count = static_cast<int32_t>(hi - lo);
+  return part;
+}
+
+void RowBlt(const Walk& row) {
+  Walk w = Covered(row, 1.0f);
   int32_t k = 0;
 #if defined(__x86_64__)
+  if (vec16::HasAvx512()) w = From(w, vec16::Row<false>(w, 1.0f));
   if (effects::avx2::HasAvx2()) k = vec::RowBlt(w);
 #endif
   RowBltScalar(From(w, k));
@@ -353,9 +465,11 @@ void RowTile(const Walk& w) {
 #endif
   RowTileScalar(From(w, k));
 }
-void RowZoomBlt(const Walk& w, float zoom) {
+void RowZoomBlt(const Walk& row, float zoom) {
+  Walk w = Covered(row, zoom);
   int32_t k = 0;
 #if defined(__x86_64__)
+  if (vec16::HasAvx512()) w = From(w, vec16::Row<true>(w, zoom));
   if (effects::avx2::HasAvx2()) k = vec::RowZoomBlt(w, zoom);
 #endif
   RowZoomBltScalar(From(w, k), zoom);

@@ -2,10 +2,12 @@
 // effect frame's clipping and locks, with walks of their own.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "effects/channel_math.h"
 #include "effects/effect_frame.h"
 #include "effects/gather16.h"
+#include "plat/vector_clones.h"
 #include "om/effects.h"
 
 namespace {
@@ -14,20 +16,11 @@ using effects::EffectArea;
 using effects::EffectLocks;
 using effects::LockedPixels;
 
-// A float made an int32 by truncation, held inside ±2^30 first (NaN as 0) so
-// the conversion is defined whatever the wave's size.
-int32_t TruncHeld(float v) {
-  constexpr float limit = 1073741824.0f;
-  v = std::isnan(v) ? 0.0f : v;
-  v = v < -limit ? -limit : v;
-  v = v > limit ? limit : v;
-  return static_cast<int32_t>(v);
-}
-
 // One ripple sample row: every step-th source pixel of the row scattered to
 // where the wave puts it, raw (value 0 included). A sample that lands outside
 // the clip rectangle or the back buffer is written to a spare pixel instead,
-// so the loop has no branch.
+// so the loop has no branch. `cosine` and `envelope` hold the wave's two
+// factors for the row's samples.
 struct RippleRow {
   const uint16_t* source;
   uint16_t* dest;
@@ -35,26 +28,103 @@ struct RippleRow {
   int64_t x, y;
   int64_t left, top, right, bottom;  // where a sample may land, absolute
   int32_t r;
-  float ny;
-  int32_t amplitude, frequency;
+  int32_t amplitude;
   float scale, skew;
-  double nxFactor;  // 2.0 / SW
+  const float* cosine;
+  const float* envelope;
 };
 
-void RippleSamples(const RippleRow& k, int64_t w, int64_t step) {
-  uint16_t spare = 0;
-  for (int64_t c = 0; c < w; c += step) {
-    const float nx = static_cast<float>(static_cast<double>(c) * k.nxFactor - 1.0);
-    const float E = std::exp(k.ny * k.ny - nx * nx);
-    const float C = std::cos(std::sqrt(nx * nx + k.ny * k.ny) * static_cast<float>(k.frequency));
-    const float R = static_cast<float>(k.r) + (C * E + 1) * static_cast<float>(k.amplitude) / 2;
-    const int64_t X = k.x + TruncHeld((static_cast<float>(c) + static_cast<float>(k.r) * k.skew) * k.scale);
-    const int64_t Y = k.y + TruncHeld(R * k.scale);
-    const bool inside = (X >= k.left) & (X < k.right) & (Y >= k.top) & (Y < k.bottom);
-    uint16_t* target = inside ? k.dest + Y * k.destRow + X : &spare;  // a select, not a branch
-    *target = k.source[c];
+// A float made an int32 by truncation, held inside ±2^30 first (NaN as 0) so
+// the conversion is defined whatever the wave's size; branch-free for the vector loop.
+[[gnu::always_inline]] inline int32_t TruncHeld(float v) {
+  constexpr float limit = 1073741824.0f;
+  v = v != v ? 0.0f : v;
+  v = v < -limit ? -limit : v;
+  v = v > limit ? limit : v;
+  return static_cast<int32_t>(v);
+}
+
+// Where each of the row's n samples lands, relative to (x, y), and whether it
+// lands inside; a vector loop. Contraction is off: a fused multiply-add (the
+// wide clones have it) would round the wave differently from the plain loop.
+OM_WIDE_CLONES [[gnu::optimize("fp-contract=off")]] void RippleTargets(
+    const RippleRow& k, int32_t n, int32_t step, int32_t left, int32_t top, int32_t right, int32_t bottom,
+    int32_t* __restrict dx, int32_t* __restrict dy, int32_t* __restrict inside) {
+  const float* __restrict cosine = k.cosine;
+  const float* __restrict envelope = k.envelope;
+  const float r = static_cast<float>(k.r), amplitude = static_cast<float>(k.amplitude), skewed = r * k.skew;
+  const float scale = k.scale;
+  for (int32_t i = 0; i < n; ++i) {
+    const float R = r + (cosine[i] * envelope[i] + 1) * amplitude / 2;
+    const int32_t X = TruncHeld((static_cast<float>(i * step) + skewed) * scale);
+    const int32_t Y = TruncHeld(R * scale);
+    dx[i] = X;
+    dy[i] = Y;
+    inside[i] = (X >= left) & (X < right) & (Y >= top) & (Y < bottom);
   }
 }
+
+void RippleSamples(const RippleRow& k, int64_t w, int64_t step) {
+  // The clip relative to (x, y), held to 32 bits: the offsets lie within ±2^30.
+  const auto relative = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const auto n = static_cast<int32_t>((w + step - 1) / step);
+  thread_local std::vector<int32_t> dx, dy, inside;
+  dx.resize(static_cast<size_t>(n));
+  dy.resize(static_cast<size_t>(n));
+  inside.resize(static_cast<size_t>(n));
+  RippleTargets(k, n, static_cast<int32_t>(step), relative(k.left - k.x), relative(k.top - k.y),
+                relative(k.right - k.x), relative(k.bottom - k.y), dx.data(), dy.data(), inside.data());
+  uint16_t spare = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t X = k.x + dx[static_cast<size_t>(i)], Y = k.y + dy[static_cast<size_t>(i)];
+    uint16_t* target = inside[static_cast<size_t>(i)] ? k.dest + Y * k.destRow + X : &spare;  // a select, not a branch
+    *target = k.source[static_cast<int64_t>(i) * step];
+  }
+}
+
+// The wave's factors at every sample of the last rectangle, kept between calls:
+// exp(ny² - nx²) and the distance sqrt(nx² + ny²) depend only on the
+// rectangle's size and the sampling, the cosine of distance × frequency also on
+// the frequency, and a ripple is drawn frame after frame over the same
+// rectangle. The same float operations as per sample, so the same values.
+struct RippleWave {
+  int32_t SW = 0, SH = 0, w = 0, h = 0, step = 0;
+  int32_t frequency = 0;
+  bool positions = false, cosines = false;
+  int64_t columns = 0;
+  std::vector<float> envelope, distance, cosine;  // rows of `columns` samples
+
+  void Prepare(int32_t sw, int32_t sh, int32_t aw, int32_t ah, int32_t st, int32_t f) {
+    if (!positions || sw != SW || sh != SH || aw != w || ah != h || st != step) {
+      SW = sw, SH = sh, w = aw, h = ah, step = st;
+      columns = (int64_t{w} + step - 1) / step;
+      const int64_t rows = (int64_t{h} + step - 1) / step;
+      const auto n = static_cast<size_t>(columns * rows);
+      envelope.resize(n);
+      distance.resize(n);
+      const double nxFactor = 2.0 / SW, nyFactor = 2.0 / SH;
+      size_t i = 0;
+      for (int64_t r = 0; r < h; r += step) {
+        const float ny = static_cast<float>(static_cast<double>(r) * nyFactor - 1.0);
+        for (int64_t c = 0; c < w; c += step, ++i) {
+          const float nx = static_cast<float>(static_cast<double>(c) * nxFactor - 1.0);
+          envelope[i] = std::exp(ny * ny - nx * nx);
+          distance[i] = std::sqrt(nx * nx + ny * ny);
+        }
+      }
+      positions = true;
+      cosines = false;
+    }
+    if (!cosines || f != frequency) {
+      frequency = f;
+      cosine.resize(distance.size());
+      for (size_t i = 0; i < distance.size(); ++i) cosine[i] = std::cos(distance[i] * static_cast<float>(f));
+      cosines = true;
+    }
+  }
+};
 
 // Source pixels over the destination, 0 transparent.
 void KeyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n) {
@@ -134,6 +204,8 @@ int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, in
   // The rectangle's size for the normalised coordinates: after the left and
   // top clip, before the right and bottom one; at least w and h, so both positive.
   const int32_t SW = sx2 - a.sx, SH = sy2 - a.sy;
+  static RippleWave wave;
+  wave.Prepare(SW, SH, a.w, a.h, step, frequency);
   RippleRow k{};
   k.destRow = dst.row;
   k.dest = dst.pixels;
@@ -142,18 +214,16 @@ int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, in
   k.right = std::min<int64_t>(ClipRect.right, dst.width);
   k.bottom = std::min<int64_t>(ClipRect.bottom, dst.height);
   k.amplitude = amplitude;
-  k.frequency = frequency;
   k.scale = scale;
   k.skew = skew;
-  k.nxFactor = 2.0 / SW;
-  const double nyFactor = 2.0 / SH;
   // The samples land relative to the clipped position.
   k.x = a.x;
   k.y = a.y;
-  for (int64_t r = 0; r < a.h; r += step) {
+  for (int64_t r = 0, row = 0; r < a.h; r += step, ++row) {
     k.r = static_cast<int32_t>(r);
-    k.ny = static_cast<float>(static_cast<double>(r) * nyFactor - 1.0);
     k.source = src.At(a.sx, a.sy + k.r);
+    k.cosine = wave.cosine.data() + row * wave.columns;
+    k.envelope = wave.envelope.data() + row * wave.columns;
     RippleSamples(k, a.w, step);
   }
   return 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "ddraw/blit.h"
 #include "ddraw/internal.h"
@@ -92,16 +93,27 @@ win::HRESULT Surface::Blt(const win::RECT* destRect, win::IDirectDrawSurface* so
       changedRows_.assign(static_cast<size_t>(height_), 0);
     }
   } else {
-    // Nearest-neighbour stretch (the emulation caps offer it).
-    const PixelTarget dt = Target(), st = source->Target();
-    const uint32_t key = source->key_.dwColorSpaceLowValue;
-    for (int32_t y = y0; y < y1; ++y) {
-      const int32_t sy = s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * sh / dh);
-      for (int32_t x = x0; x < x1; ++x) {
-        const int32_t sx = s.left + static_cast<int32_t>(static_cast<int64_t>(x - d.left) * sw / dw);
-        const uint32_t v = st.Read(sx, sy);
-        if (!keyed || v != key) dt.Write(x, y, v);
+    // Nearest-neighbour stretch (the emulation caps offer it): one table of
+    // source columns and one of source rows per call.
+    if (x1 > x0 && y1 > y0 && source == this) {
+      // Within one surface each pixel is read after the writes before it.
+      const PixelTarget t = Target();
+      const uint32_t key = key_.dwColorSpaceLowValue;
+      for (int32_t y = y0; y < y1; ++y) {
+        const int32_t sy = s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * sh / dh);
+        for (int32_t x = x0; x < x1; ++x) {
+          const uint32_t v = t.Read(s.left + static_cast<int32_t>(static_cast<int64_t>(x - d.left) * sw / dw), sy);
+          if (!keyed || v != key) t.Write(x, y, v);
+        }
       }
+    } else if (x1 > x0 && y1 > y0) {
+      thread_local std::vector<int32_t> columns, rowsOf;
+      columns.resize(static_cast<size_t>(x1 - x0));
+      rowsOf.resize(static_cast<size_t>(y1 - y0));
+      blit::StretchTable(int64_t{x0} - d.left, sw, dw, columns);
+      blit::StretchTable(int64_t{y0} - d.top, sh, dh, rowsOf);
+      blit::Rows rows = RowsFrom(*source, x0, y0, s.left, s.top, x1 - x0, y1 - y0);
+      blit::Stretch(rows, columns, rowsOf, keyed, source->key_.dwColorSpaceLowValue);
     }
   }
   if (primary_) Show(noteRows);
