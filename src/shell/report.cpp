@@ -68,6 +68,12 @@ void ResetErrorCount() { ErrorsReported = 0; }
 
 void NoteUnreadableFile(const char* location, const char* windowsPath) {
   const std::string host = plat::ToHostPath(windowsPath ? windowsPath : "");
+  // A FIFO or folder in place of a data file is refused unread: say so, not just "cannot read".
+  if (plat::IsOtherThanRegularFile(windowsPath ? windowsPath : "")) {
+    std::fprintf(stderr, "%s: %s is not a regular file\n", location, host.c_str());
+    omSystem::DebugLog("%s: %s is not a regular file", location, plat::Utf8ToCp932(host).c_str());
+    return;
+  }
   std::fprintf(stderr, "%s: cannot read %s\n", location, host.c_str());
   omSystem::DebugLog("%s: cannot read %s", location, plat::Utf8ToCp932(host).c_str());
 }

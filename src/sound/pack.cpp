@@ -8,6 +8,7 @@
 #include "om/sound.h"
 #include "plat/text.h"
 #include "shell/fixed_text.h"
+#include "shell/report.h"
 #include "sound/sound_internal.h"
 #include "win/crt.h"
 #include "win/kernel.h"
@@ -137,6 +138,7 @@ int32_t LoadPack(const char* name, int32_t mix) {
   PackEntry entry;
   const EntrySearch search = FindEntry(PackPath, name, file, entry);
   if (search == EntrySearch::NoPack) {
+    if (PackPath[0]) shell::NoteUnreadableFile(Location, PackPath);
     ReportError(Location, "パックファイル名が指定されていません", 0);
     return -1;
   }

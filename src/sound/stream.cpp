@@ -7,6 +7,7 @@
 #include "om/shell.h"
 #include "om/sound.h"
 #include "shell/fixed_text.h"
+#include "shell/report.h"
 #include "sound/sound_internal.h"
 #include "win/crt.h"
 
@@ -73,7 +74,10 @@ int32_t LoadStream(const char* name, int32_t loopOffset) {
   const EntrySearch search = FindEntry(packPath, name, raw, entry);
   File file(raw);
   if (search != EntrySearch::Found) {
-    if (search == EntrySearch::NoPack) ReportError(Location, "パックファイル名が指定されていません", 0);
+    if (search == EntrySearch::NoPack) {
+      if (packPath[0]) shell::NoteUnreadableFile(Location, packPath);
+      ReportError(Location, "パックファイル名が指定されていません", 0);
+    }
     else ReportError(Location, "WAVEファイルを読み込めません", 0);
     return -1;
   }

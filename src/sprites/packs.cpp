@@ -8,6 +8,7 @@
 #include "om/shell.h"
 #include "om/sprites.h"
 #include "shell/fixed_text.h"
+#include "shell/report.h"
 #include "sprites/object_access.h"
 #include "win/crt.h"
 #include "win/kernel.h"
@@ -82,7 +83,10 @@ bool FindEntry(std::FILE* f, const char* wanted, uint16_t& width, uint16_t& heig
 // Common part of LoadPack (`makeNew`) and SwapPack (into `object`).
 int32_t ReadPack(const char* location, const char* name, bool makeNew, int32_t object, int32_t kind) {
   File file(PackPath[0] ? win::fopen(PackPath, "rb") : nullptr);
-  if (!file.f) return ReportError(location, "パックファイル名が指定されていません", 0);
+  if (!file.f) {
+    if (PackPath[0]) shell::NoteUnreadableFile(location, PackPath);
+    return ReportError(location, "パックファイル名が指定されていません", 0);
+  }
   char wanted[ObjectNameMax + 2] = {};
   if (!name || std::strlen(name) > ObjectNameMax) return ReportError(location, "BMPファイルを読み込めません", 0);
   fixedtext::CopyCut(wanted, name);
