@@ -159,7 +159,7 @@ inline void MakeObjectsOnce() {
   if (made) return;
   made = true;
   omDraw::SetKeyColor(0);
-  for (const auto [w, h] : {std::pair{48, 40}, std::pair{640, 480}}) {
+  for (const auto& [w, h] : {std::pair{48, 40}, std::pair{640, 480}}) {
     const int32_t n = omDraw::CreateObject(w, h, 1);
     if (n <= 0) continue;
     win::IDirectDrawSurface* s = DrawObjectTable[n].surface;

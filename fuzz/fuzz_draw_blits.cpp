@@ -67,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5: {
         const int32_t l = I(), t = I(), r = I(), b = I();
         omDraw::FrameRect(l, t, r, b);
-        name = "FrameRect", allowed = RectArea(l, t, r, b);
+        // Four one-pixel fills: of a reversed rectangle some edges still land.
+        name = "FrameRect";
+        allowed = RectArea(std::min<int64_t>(l, int64_t{r} - 1), std::min<int64_t>(t, int64_t{b} - 1),
+                           std::max<int64_t>(r, int64_t{l} + 1), std::max<int64_t>(b, int64_t{t} + 1));
         break;
       }
       case 6: {
