@@ -206,6 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Source s = S();
         omDraw::StretchEdge(x, y, mode, edge, s.o, s.sx1, s.sy1, s.sx2, s.sy2);
         name = "StretchEdge";
+        // Extending left also fills the screen columns left of x, whatever ClipRect's left.
+        if (mode == 1) allowed.left = 0;
         break;
       }
       case 24: {
