@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -205,4 +206,20 @@ TEST_F(Limits, TextAtTheIntLimitsDrawsNothingAndTextAtTheEdgeStillDraws) {
     const Changes changed = Compare(before, {0, 0, 640, 480});
     EXPECT_EQ(changed.box.right > changed.box.left, c.draws) << "changed " << Show(changed.box);
   }
+}
+
+TEST_F(Limits, ScreenCapturesWhoseFileWouldPassFourGigabytesAreRefusedUnwritten) {
+  struct Case {
+    int32_t width, height;
+  };
+  // 65536 x 21846 is the first height past the 32-bit file size for that width (196608-byte rows).
+  const Case cases[] = {{INT_MAX, INT_MAX}, {INT_MAX, 1}, {1, INT_MAX}, {65536, 21846}, {1431655765, 1}};
+  for (const Case c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(omDraw::SaveScreen(Name("huge.bmp").c_str(), c.width, c.height), 0);
+    EXPECT_FALSE(std::filesystem::exists(Host("huge.bmp")));
+  }
+  // An ordinary capture beside them still works.
+  EXPECT_EQ(omDraw::SaveScreen(Name("small.bmp").c_str(), 3, 2), 1);
+  EXPECT_TRUE(std::filesystem::exists(Host("small.bmp")));
 }
