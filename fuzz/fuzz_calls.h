@@ -152,12 +152,36 @@ class Guard {
   size_t row_ = 0;
 };
 
+// A 24-bit BMP file of w x h pixels in one colour.
+inline std::string Bmp24(int32_t w, int32_t h, uint32_t rgb) {
+  const int32_t row = (w * 3 + 3) / 4 * 4;
+  std::string b(54 + static_cast<size_t>(row) * h, '\0');
+  const auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<uint32_t>(b.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) put(54 + static_cast<size_t>(y) * row + x * 3, rgb, 3);
+  return b;
+}
+
 // Object 4: 48 x 40 of patterned pixels with 0 and the key colour among them;
 // object 5: a 640 x 480 picture. Made once; drawing targets may change them.
 inline void MakeObjectsOnce() {
   static bool made = false;
   if (made) return;
   made = true;
+  // The overlay's page and backdrop tile, loaded by the calls that use them.
+  Write("page.bmp", Bmp24(64, 200, 0x336699));
+  Write("tile.bmp", Bmp24(64, 48, 0x996633));
   omDraw::SetKeyColor(0);
   for (const auto& [w, h] : {std::pair{48, 40}, std::pair{640, 480}}) {
     const int32_t n = omDraw::CreateObject(w, h, 1);

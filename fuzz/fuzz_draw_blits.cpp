@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto I = [&] { return in.Int(); };
     auto F = [&] { return in.Float(); };
     auto O = [&] { return in.Object(); };
-    switch (op % 40) {
+    switch (op % 42) {
       case 0: {
         const int32_t l = I(), t = I(), r = I(), b = I();
         omDraw::SetClipRect(l, t, r, b);
@@ -269,10 +269,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 35: {
+        // The kind and band count are the game's own fields: any value.
+        TransitionState.Kind = in.Byte() % 14;
+        TransitionState.Bands = I();
         if (op & 64) omDraw::BeginTransitionIn();
         else omDraw::BeginTransitionOut();
         for (int k = in.Byte() % 12; k > 0; --k) omDraw::Present();
-        name = "Transition", allowed = fuzz::Anywhere();
+        TransitionState = TransitionStateRecord{};
+        name = "Transition", allowed = clip;
+        break;
+      }
+      case 37: {
+        omDraw::SetOverlayPage(fuzz::Rel("page.bmp").c_str(), fuzz::Rel("tile.bmp").c_str(), I());
+        OverlayState.ScrollKey = 37 + in.Byte() % 4;  // the arrow the window procedure stores
+        omDraw::ToggleOverlay();
+        for (int k = in.Byte() % 6; k > 0; --k) omDraw::Present();
+        if (OverlayState.Visible) omDraw::ToggleOverlay();
+        name = "Overlay", allowed = clip;
         break;
       }
       case 36: {

@@ -223,3 +223,58 @@ TEST_F(Limits, ScreenCapturesWhoseFileWouldPassFourGigabytesAreRefusedUnwritten)
   EXPECT_EQ(omDraw::SaveScreen(Name("small.bmp").c_str(), 3, 2), 1);
   EXPECT_TRUE(std::filesystem::exists(Host("small.bmp")));
 }
+
+TEST_F(Limits, TransitionsAndTheOverlayWithFieldsAtTheLimitsDrawOnlyInsideTheClip) {
+  WriteBmp("page.bmp", 64, 96, std::vector<uint32_t>(64 * 96, 0x336699));
+  WriteBmp("tile.bmp", 64, 48, std::vector<uint32_t>(64 * 48, 0x996633));
+  struct Case {
+    const char* what;
+    win::RECT clip;
+    std::function<void()> start;
+  };
+  const Case cases[] = {
+      {"jittered bands, as many as int holds", {0, 0, 640, 480},
+       [] {
+         TransitionState.Kind = 3;
+         TransitionState.Bands = INT_MAX;
+         omDraw::BeginTransitionOut();
+       }},
+      {"jittered columns, as many as int holds", {10, 20, 300, 400},
+       [] {
+         TransitionState.Kind = 4;
+         TransitionState.Bands = INT_MAX;
+         omDraw::BeginTransitionIn();
+       }},
+      {"overlay page of INT_MAX rows under a clip of all of int", {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+       [this] {
+         omDraw::SetOverlayPage(Name("page.bmp").c_str(), Name("tile.bmp").c_str(), INT_MAX);
+         OverlayState.ScrollKey = 39;  // scrolling down fast
+         omDraw::ToggleOverlay();
+       }},
+      {"overlay page of INT_MIN rows", {0, 0, 640, 480},
+       [this] {
+         omDraw::SetOverlayPage(Name("page.bmp").c_str(), Name("tile.bmp").c_str(), INT_MIN);
+         OverlayState.ScrollKey = 38;
+         omDraw::ToggleOverlay();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    omDraw::SetClipRect(0, 0, 640, 480);
+    omDraw::FillRect(0, 0, 640, 480, Ground);
+    omDraw::SetClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    c.start();
+    FrameState.FrameSeconds = 0.037f;
+    for (int frame = 0; frame < 3; ++frame) {
+      const std::vector<uint16_t> before = Snapshot();
+      omDraw::Present();
+      const win::RECT inside{std::max<int32_t>(c.clip.left, 0), std::max<int32_t>(c.clip.top, 0),
+                             std::min<int32_t>(c.clip.right, 640), std::min<int32_t>(c.clip.bottom, 480)};
+      const Changes changed = Compare(before, inside);
+      EXPECT_EQ(changed.outside, 0) << "frame " << frame << " changed " << Show(changed.box);
+    }
+    if (OverlayState.Visible) omDraw::ToggleOverlay();
+    TransitionState = TransitionStateRecord{};
+  }
+  omDraw::SetClipRect(0, 0, 640, 480);
+}
