@@ -5,7 +5,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,17 +33,20 @@ int Ompack(const std::string& args, std::string* output = nullptr) {
 }
 
 // Runs ompack (output dropped) and gives its peak resident size in KB, -1 when it could not run.
+// A small Python parent starts it: a child forked from this test process would count the
+// test's own pages as its peak.
 long OmpackPeakKb(const std::string& args) {
-  const std::string command = "exec " + std::string(OM_BINARY_DIR) + "/tools/ompack/ompack " + args + " >/dev/null 2>&1";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
-  return usage.ru_maxrss;
+  const std::string command =
+      "python3 -c 'import resource, subprocess, sys; "
+      "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL); "
+      "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' " +
+      std::string(OM_BINARY_DIR) + "/tools/ompack/ompack " + args;
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  long kb = -1;
+  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  pclose(p);
+  return kb;
 }
 
 class PackTool : public DisplayTest {};
@@ -236,7 +238,7 @@ TEST_F(PackTool, AHugeSparsePackIsCheckedInPiecesNotHeldWhole) {
   }
 }
 
-TEST_F(PackTool, APackThatIsNoRegularFileIsRefusedAtOnce) {
+TEST_F(PackTool, APackOrInputThatIsNoRegularFileIsRefusedAtOnce) {
   Start(32);
   const std::string fifo = Host("fifo.pak");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -245,6 +247,11 @@ TEST_F(PackTool, APackThatIsNoRegularFileIsRefusedAtOnce) {
   EXPECT_EQ(Ompack("verify " + Quote(fifo), &out), 1) << out;
   EXPECT_NE(out.find("not a regular file"), std::string::npos) << out;
   EXPECT_EQ(Ompack("list " + Quote(Host("")), &out), 1) << out;
+  EXPECT_NE(out.find("not a regular file"), std::string::npos) << out;
+  // An input picture that is a FIFO is refused before the pack is built.
+  const std::string fifoBmp = Host("wait.bmp");
+  ASSERT_EQ(mkfifo(fifoBmp.c_str(), 0600), 0);
+  EXPECT_EQ(Ompack("pictures " + Quote(Host("x.pak")) + " " + Quote(fifoBmp), &out), 1) << out;
   EXPECT_NE(out.find("not a regular file"), std::string::npos) << out;
 }
 

@@ -86,15 +86,14 @@ Exit status: 0 done, 1 a file could not be read or written or a pack is damaged,
 2 bad arguments.
 )";
 
-bool ReadAll(const fs::path& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  bytes.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  return bytes.empty() || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+// The first `n` bytes of a file (fewer when it is shorter); false when it is
+// no regular file or cannot be read.
+bool ReadHead(const fs::path& path, size_t n, std::vector<uint8_t>& bytes) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(plat::OpenHostFile(path.string(), "rb"), std::fclose);
+  if (!f) return false;
+  bytes.resize(n);
+  bytes.resize(std::fread(bytes.data(), 1, n, f.get()));
+  return !std::ferror(f.get());
 }
 
 uint32_t U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
@@ -485,8 +484,9 @@ bool StartsWith(const std::vector<uint8_t>& b, const char* magic, size_t at = 0)
 // Checks an input before the framework sees it, so a mistake is named here and not by an error box.
 bool CheckInput(Kind kind, const fs::path& file) {
   std::vector<uint8_t> head;
-  if (!ReadAll(file, head)) {
-    std::fprintf(stderr, "ompack: cannot read %s\n", file.c_str());
+  if (!ReadHead(file, 12, head)) {
+    std::fprintf(stderr, "ompack: cannot read %s%s\n", file.c_str(),
+                 plat::IsOtherThanRegularFile(plat::ToWindowsPath(file.string())) ? " (not a regular file)" : "");
     return false;
   }
   const bool ok = kind == Kind::Pictures ? StartsWith(head, "BM") : StartsWith(head, "RIFF") && StartsWith(head, "WAVE", 8);
