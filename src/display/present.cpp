@@ -1,5 +1,7 @@
 // The end of every frame: the transition layer, the overlay page, the wait for
 // the vertical blank and the copy of the back buffer to the window.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "om/display.h"
@@ -13,6 +15,14 @@ namespace {
 
 constexpr int32_t TileWidth = 64, TileHeight = 48;
 
+// A 64-bit position or size back in int, held at the limits (off every surface there).
+int32_t Held(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+// A float row or offset in int: NaN reads as 0, values beyond int are held at its limits.
+int32_t HeldFloat(float v) {
+  if (!(v == v)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
+}
+
 // A copy from the Screen object (object 1).
 void Cover(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   omDraw::DrawOpaque(x, y, 1, left, top, right, bottom);
@@ -22,9 +32,10 @@ void Cover(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32
 // the band count the span turns negative and the remainder still shifts the row;
 // only a span of exactly 0 would divide by zero.
 int32_t Jitter(int32_t n, int32_t s) {
-  const int32_t span = 2 * (n - s) + 2;
+  // In 64 bits: the band count is the game's own field and may be anything.
+  const int64_t span = 2 * (int64_t{n} - s) + 2;
   if (span == 0) return 0;
-  return std::rand() % span - (n - s + 1);
+  return Held(std::rand() % span - (int64_t{n} - s + 1));
 }
 
 void TransitionLayer() {
@@ -77,16 +88,17 @@ void OverlayLayer() {
   const float dt = FrameState.FrameSeconds;
   for (int32_t tx = 0; tx <= 10; ++tx)
     for (int32_t ty = 0; ty <= 10; ++ty)
-      omDraw::DrawKeyed(tx * TileWidth + static_cast<int32_t>(o.BackdropX),
-                        ty * TileHeight + static_cast<int32_t>(o.BackdropY), o.BackdropObject, 0, 0, TileWidth,
+      omDraw::DrawKeyed(Held(int64_t{tx} * TileWidth + HeldFloat(o.BackdropX)),
+                        Held(int64_t{ty} * TileHeight + HeldFloat(o.BackdropY)), o.BackdropObject, 0, 0, TileWidth,
                         TileHeight);
   o.BackdropX -= dt * 10;
   o.BackdropY -= dt * 10;
   if (o.BackdropX <= -TileWidth) o.BackdropX += TileWidth;
   if (o.BackdropY <= -TileHeight) o.BackdropY += TileHeight;
-  const int32_t w = ClipRect.right - ClipRect.left, h = ClipRect.bottom - ClipRect.top;
-  const int32_t top = static_cast<int32_t>(o.ScrollY);
-  omDraw::DrawKeyed(ClipRect.left, ClipRect.top, o.PageObject, 0, top, w, top + h);
+  // ClipRect and the page height are the game's: the page's rectangle is summed in 64 bits.
+  const int64_t w = int64_t{ClipRect.right} - ClipRect.left, h = int64_t{ClipRect.bottom} - ClipRect.top;
+  const int32_t top = HeldFloat(o.ScrollY);
+  omDraw::DrawKeyed(ClipRect.left, ClipRect.top, o.PageObject, 0, top, Held(w), Held(top + h));
   switch (o.ScrollKey) {
     case 38: o.ScrollY -= dt * 100; break;
     case 37: o.ScrollY -= dt * 300; break;
@@ -96,6 +108,7 @@ void OverlayLayer() {
   }
   if (o.ScrollY < 0) o.ScrollY = 0;
   if (o.ScrollY > static_cast<float>(o.PageHeight - h)) o.ScrollY = static_cast<float>(o.PageHeight - h);
+  if (!(o.ScrollY == o.ScrollY)) o.ScrollY = 0;  // a NaN frame time
 }
 
 }  // namespace

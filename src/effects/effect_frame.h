@@ -12,61 +12,16 @@
 #include "om/display.h"
 #include "plat/vector_clones.h"
 #include "om/sprites.h"
+#include "sprites/clip_rect.h"
 #include "sprites/object_access.h"
 
 namespace effects {
 
-// A destination position and the source rectangle that lands there.
-struct EffectArea {
-  int32_t x = 0, y = 0;    // on the back buffer
-  int32_t sx = 0, sy = 0;  // top-left in the source
-  int32_t w = 0, h = 0;
-};
-
-// The area of a source rectangle (sx1, sy1 inclusive, sx2, sy2 exclusive)
-// drawn at (x, y). A side that does not fit 32 bits is held at the limit, so
-// a reversed rectangle stays negative and is refused by the clip.
-inline EffectArea AreaOf(int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  const auto side = [](int32_t from, int32_t to) {
-    const int64_t v = int64_t{to} - from;
-    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  };
-  return {x, y, sx1, sy1, side(sx1, sx2), side(sy1, sy2)};
-}
-
-// Right and bottom against the rectangle (left, top, right, bottom) first, then
-// left and top moving the source corner with them. False when nothing is left
-// (a negative width or height); a width or height of exactly 0 is still an
-// area: it locks and draws nothing.
-inline bool ClipArea(EffectArea& a, int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  // In 64 bits: positions and sizes come straight from the caller, and a sum
-  // near the 32-bit limits must clip, not wrap. Anything left that does not
-  // fit 32 bits lies outside every surface anyway.
-  int64_t x = a.x, y = a.y, sx = a.sx, sy = a.sy, w = a.w, h = a.h;
-  if (x + w > right) w = right - x;
-  if (y + h > bottom) h = bottom - y;
-  if (x < left) {
-    const int64_t d = left - x;
-    sx += d;
-    w -= d;
-    x = left;
-  }
-  if (y < top) {
-    const int64_t d = top - y;
-    sy += d;
-    h -= d;
-    y = top;
-  }
-  if (w < 0 || h < 0) return false;
-  constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
-  if (x < lo || x > hi || y < lo || y > hi || sx < lo || sx > hi || sy < lo || sy > hi || w > hi || h > hi)
-    return false;
-  a = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(sx), static_cast<int32_t>(sy),
-       static_cast<int32_t>(w), static_cast<int32_t>(h)};
-  return true;
-}
-
-inline bool ClipEffect(EffectArea& a) { return ClipArea(a, ClipRect.left, ClipRect.top, ClipRect.right, ClipRect.bottom); }
+// A destination position and the source rectangle that lands there, and the
+// clip every effect shares with the blits.
+using EffectArea = sprites::ClipArea;
+using sprites::AreaOf;
+inline bool ClipEffect(EffectArea& a) { return sprites::ClipToClipRect(a); }
 
 // One locked 16-bit surface: its pixels, row length in pixels and size.
 struct LockedPixels {
@@ -85,7 +40,7 @@ struct LockedPixels {
 // The clip against a locked surface's own edges, the same rule as ClipRect's:
 // a ClipRect reaching past the back buffer still draws the part inside it.
 inline bool ClipToBuffer(EffectArea& a, const LockedPixels& surface) {
-  return ClipArea(a, 0, 0, surface.width, surface.height);
+  return sprites::ClipToRect(a, 0, 0, surface.width, surface.height);
 }
 
 // Locks a surface for the life of the object (whole surface, DDLOCK_WAIT) and

@@ -232,8 +232,11 @@ int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, in
 int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t object, int32_t sx1, int32_t sy1,
                     int32_t sx2, int32_t sy2) {
   const int32_t k = static_cast<uint16_t>(edge);
-  if (mode == 0) sx2 = ScreenState.ScreenWidth - sx1;
-  if (mode == 2) sy2 = ScreenState.ScreenHeight - sy1;
+  // The far edge from the screen's size, in 64 bits and held to int: an sx1
+  // or sy1 near the limits gives a rectangle the clip refuses, not a wrap.
+  const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  if (mode == 0) sx2 = held(int64_t{ScreenState.ScreenWidth} - sx1);
+  if (mode == 2) sy2 = held(int64_t{ScreenState.ScreenHeight} - sy1);
   EffectArea a = effects::AreaOf(x, y, sx1, sy1, sx2, sy2);
   if (!effects::ClipEffect(a)) return 1;
   EffectLocks locks(object);

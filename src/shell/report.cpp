@@ -69,6 +69,12 @@ void ResetErrorCount() { ErrorsReported = 0; }
 
 void NoteUnreadableFile(const char* location, const char* windowsPath) {
   const std::string host = plat::ToHostPath(windowsPath ? windowsPath : "");
+  // A FIFO or folder in place of a data file is refused unread: say so, not just "cannot read".
+  if (plat::IsOtherThanRegularFile(windowsPath ? windowsPath : "")) {
+    std::fprintf(stderr, "%s: %s is not a regular file\n", location, host.c_str());
+    omSystem::DebugLog("%s: %s is not a regular file", location, plat::Utf8ToCp932(host).c_str());
+    return;
+  }
   std::fprintf(stderr, "%s: cannot read %s\n", location, host.c_str());
   omSystem::DebugLog("%s: cannot read %s", location, plat::Utf8ToCp932(host).c_str());
 }
@@ -78,7 +84,9 @@ int32_t ReportPackNotOpened(const char* location, const char* windowsPath) {
   if (path.empty() || path.back() == '\\') return ReportError(location, "パックファイル名が指定されていません", 0);
   const std::string host = plat::ToHostPath(std::string(path));
   const bool missing = win::GetFileAttributesA(windowsPath) == win::INVALID_FILE_ATTRIBUTES;
-  const char* what = missing ? "does not exist" : "cannot be read";
+  const char* what = missing                                  ? "does not exist"
+                     : plat::IsOtherThanRegularFile(windowsPath) ? "is not a regular file"
+                                                                 : "cannot be read";
   std::fprintf(stderr, "%s: the pack file %s %s\n", location, host.c_str(), what);
   omSystem::DebugLog("%s: the pack file %s %s", location, plat::Utf8ToCp932(host).c_str(), what);
   return ReportError(location, missing ? "パックファイルが見つかりません" : "パックファイルを開けません", 0);

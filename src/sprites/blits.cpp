@@ -4,6 +4,7 @@
 
 #include "om/display.h"
 #include "om/sprites.h"
+#include "sprites/clip_rect.h"
 #include "sprites/object_access.h"
 
 win::RECT ClipRect{};
@@ -14,21 +15,11 @@ win::HRESULT ClippedBlit(win::IDirectDrawSurface* dest, int32_t x, int32_t y, in
                          int32_t r, int32_t b, win::DWORD flags) {
   win::IDirectDrawSurface* source = sprites::SurfaceOf(object);
   if (!dest || !source) return win::DDERR_INVALIDOBJECT;
-  const win::RECT& c = ClipRect;
-  if (x + (r - l) > c.right) r = l + (c.right - x);
-  if (y + (b - t) > c.bottom) b = t + (c.bottom - y);
-  if (x < c.left) {
-    l += c.left - x;
-    x = c.left;
-  }
-  if (y < c.top) {
-    t += c.top - y;
-    y = c.top;
-  }
+  sprites::ClipArea a = sprites::AreaOf(x, y, l, t, r, b);
   // Nothing to draw: the rectangle turned inside out.
-  if (r < l || b < t) return win::DD_OK;
-  const win::RECT source_rect{l, t, r, b};
-  const win::HRESULT hr = dest->BltFast(static_cast<win::DWORD>(x), static_cast<win::DWORD>(y), source, &source_rect,
+  if (!sprites::ClipToClipRect(a)) return win::DD_OK;
+  const win::RECT source_rect{a.sx, a.sy, a.sx + a.w, a.sy + a.h};
+  const win::HRESULT hr = dest->BltFast(static_cast<win::DWORD>(a.x), static_cast<win::DWORD>(a.y), source, &source_rect,
                                         flags);
   if (hr == win::DDERR_SURFACELOST) return omDraw::RestoreObjects();
   return hr;
@@ -84,10 +75,13 @@ win::HRESULT ClearRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 
 win::HRESULT FrameRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   win::IDirectDrawSurface* s = ScreenState.BackBuffer;
-  Fill(s, left, top, right, top + 1, 0);
-  Fill(s, left, bottom - 1, right, bottom, 0);
-  Fill(s, left, top, left + 1, bottom, 0);
-  return Fill(s, right - 1, top, right, bottom, 0);
+  // The one-pixel edges in 64 bits, held at the limits: an edge at INT_MIN or
+  // INT_MAX lies off every surface either way.
+  const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  Fill(s, left, top, right, held(int64_t{top} + 1), 0);
+  Fill(s, left, held(int64_t{bottom} - 1), right, bottom, 0);
+  Fill(s, left, top, held(int64_t{left} + 1), bottom, 0);
+  return Fill(s, held(int64_t{right} - 1), top, right, bottom, 0);
 }
 
 win::HRESULT FillScreenWhite() {

@@ -125,7 +125,11 @@ win::HRESULT GrabScreen(int32_t object, int32_t left, int32_t top, int32_t right
 
 int32_t SaveScreen(const char* name, int32_t width, int32_t height) {
   if (width < 0 || height < 0) return 0;  // no region at all; an empty one still gets its header-only file
-  const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
+  // The BMP's sizes are 32-bit fields: a region whose file would not fit them is refused
+  // (it would also take hours to write black rows beyond the back buffer).
+  const uint64_t rowBytes64 = (uint64_t{static_cast<uint32_t>(width)} * 3 + 3) / 4 * 4;
+  if (58 + rowBytes64 * static_cast<uint32_t>(height) > UINT32_MAX) return 0;
+  const auto rowBytes = static_cast<uint32_t>(rowBytes64);
   std::vector<uint8_t> head(58, 0);
   head[0] = 'B';
   head[1] = 'M';

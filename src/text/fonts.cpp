@@ -58,7 +58,10 @@ void Describe(int32_t height, int32_t angle, int32_t weight, uint8_t italic, uin
   FontDescriptor->lfHeight = height;
   CurrentFontHeight = height;
   FontDescriptor->lfWidth = 0;
-  FontDescriptor->lfEscapement = angle * 10;
+  // Tenths of a degree; an angle whose tenths do not fit 32 bits keeps its direction.
+  const int64_t tenths = int64_t{angle} * 10;
+  FontDescriptor->lfEscapement =
+      static_cast<int32_t>(tenths >= INT32_MIN && tenths <= INT32_MAX ? tenths : tenths % 3600);
   FontDescriptor->lfWeight = weight == 0 ? 400 : weight == 1 ? 700 : 0;
   FontDescriptor->lfItalic = italic;
   FontDescriptor->lfUnderline = underline;

@@ -3,10 +3,14 @@
 // same file back. The tool runs as its own process, as a game maker runs it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
+#include <sstream>
 
 #include "display/display_fixture.h"
 #include "sound/sound_support.h"
@@ -26,6 +30,23 @@ int Ompack(const std::string& args, std::string* output = nullptr) {
   if (output) *output = testgame::ReadFile(log);
   std::remove(log.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs ompack (output dropped) and gives its peak resident size in KB, -1 when it could not run.
+// A small Python parent starts it: a child forked from this test process would count the
+// test's own pages as its peak.
+long OmpackPeakKb(const std::string& args) {
+  const std::string command =
+      "python3 -c 'import resource, subprocess, sys; "
+      "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL); "
+      "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' " +
+      std::string(OM_BINARY_DIR) + "/tools/ompack/ompack " + args;
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  long kb = -1;
+  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  pclose(p);
+  return kb;
 }
 
 class PackTool : public DisplayTest {};
@@ -145,6 +166,93 @@ TEST_F(PackTool, BadArgumentsAndDamagedPacksAreRefusedWithAReason) {
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
   }
   EXPECT_FALSE(std::filesystem::exists(Host("AB"))) << "nothing was written outside the target folder";
+}
+
+// A picture entry of 1 x 1 as the pack stores it: width, height, name, one pixel.
+std::string PictureEntry(const std::string& name, uint16_t pixel) {
+  std::string e = {1, 0, 1, 0};
+  e += name;
+  e += '\0';
+  e += static_cast<char>(pixel & 0xFF);
+  e += static_cast<char>(pixel >> 8);
+  return e;
+}
+
+TEST_F(PackTool, VerifyNamesEachRepeatedNameOnceWithItsCount) {
+  Start(32);
+  // Repeats interleaved, and one name 10^4 times: one line a name, not one a pair.
+  std::string pack = PictureEntry("A.BMP", 0x1234) + PictureEntry("C.BMP", 1) + PictureEntry("C.BMP", 2) +
+                     PictureEntry("B.BMP", 3) + PictureEntry("A.BMP", 4) + PictureEntry("A.BMP", 5);
+  for (int i = 0; i < 10000; ++i) pack += PictureEntry("D.BMP", static_cast<uint16_t>(i & 0x7FFF));
+  testgame::WriteFile(Host("repeats.pak"), pack);
+  std::string out;
+  EXPECT_EQ(Ompack("verify " + Quote(Host("repeats.pak")), &out), 0) << out.substr(0, 2000);
+  const std::string expected = "  A.BMP: 3 entries of this name (the first one is loaded)\n"
+                               "  C.BMP: 2 entries of this name (the first one is loaded)\n"
+                               "  D.BMP: 10000 entries of this name (the first one is loaded)\n" +
+                               Host("repeats.pak") + ": picture pack, 10006 entries, structure intact\n";
+  EXPECT_EQ(out, expected);
+}
+
+TEST_F(PackTool, AnEmptyFileIsNoPack) {
+  Start(32);
+  testgame::WriteFile(Host("empty.pak"), "");
+  for (const char* command : {"verify ", "list ", "verify --sounds "}) {
+    std::string out;
+    EXPECT_EQ(Ompack(command + Quote(Host("empty.pak")), &out), 1) << command << out;
+    EXPECT_NE(out.find("is empty: not a pack"), std::string::npos) << command << out;
+    EXPECT_EQ(out.find("intact"), std::string::npos) << command << out;
+  }
+}
+
+TEST_F(PackTool, AHugeSparsePackIsCheckedInPiecesNotHeldWhole) {
+  Start(32);
+  // 3 GB of zeros (no disk space used): damaged at the first name. Then one
+  // real picture entry of 16384 x 16384 (512 MB of pixels) after its header.
+  const std::string zeros = Host("zeros.pak"), big = Host("big.pak");
+  testgame::WriteFile(zeros, "");
+  ASSERT_EQ(truncate(zeros.c_str(), off_t{3} << 30), 0);
+  testgame::WriteFile(big, std::string{0, 0x40, 0, 0x40} + "BIG.BMP" + '\0');
+  const off_t bigSize = 4 + 8 + (off_t{16384} * 16384 * 2);
+  ASSERT_EQ(truncate(big.c_str(), bigSize), 0);
+  std::string out;
+  EXPECT_EQ(Ompack("verify " + Quote(zeros), &out), 1) << out;
+  EXPECT_NE(out.find("the entry at byte 4 has a name of 0 bytes"), std::string::npos) << out;
+  EXPECT_EQ(Ompack("verify " + Quote(big), &out), 0) << out;
+  EXPECT_NE(out.find("picture pack, 1 entry, structure intact"), std::string::npos) << out;
+  // Extracting writes the picture a row at a time: 2048 x 1024, bottom row first.
+  const std::string mid = Host("mid.pak");
+  testgame::WriteFile(mid, std::string{0, 8, 0, 4} + "MID.BMP" + '\0' + std::string{0x21, 0x04});
+  ASSERT_EQ(truncate(mid.c_str(), 4 + 8 + off_t{2048} * 1024 * 2), 0);
+  EXPECT_EQ(Ompack("extract " + Quote(mid) + " " + Quote(Host("midout")), &out), 0) << out;
+  const std::string bmp = testgame::ReadFile(Host("midout/MID.BMP"));
+  ASSERT_EQ(bmp.size(), 54 + size_t{2048} * 1024 * 3);
+  // The top-left pixel 0x0421 (1, 1, 1 in 5 bits) is the first of the last row written.
+  EXPECT_EQ(bmp.substr(54 + size_t{2048} * 1023 * 3, 4), std::string("\x08\x08\x08\0", 4));
+  EXPECT_EQ(bmp.substr(54, 3), std::string(3, '\0'));
+  // No run of the tool holds a pack or an entry whole: each stays far below the 512 MB entry.
+  for (const std::string& args : {"verify " + Quote(zeros), "verify " + Quote(big)}) {
+    const long peak = OmpackPeakKb(args);
+    EXPECT_GT(peak, 0) << args;
+    EXPECT_LT(peak, 200 * 1024) << args << ": KB";
+  }
+}
+
+TEST_F(PackTool, APackOrInputThatIsNoRegularFileIsRefusedAtOnce) {
+  Start(32);
+  const std::string fifo = Host("fifo.pak");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string out;
+  // Opening a FIFO for reading would wait for a writer: the tool must not.
+  EXPECT_EQ(Ompack("verify " + Quote(fifo), &out), 1) << out;
+  EXPECT_NE(out.find("not a regular file"), std::string::npos) << out;
+  EXPECT_EQ(Ompack("list " + Quote(Host("")), &out), 1) << out;
+  EXPECT_NE(out.find("not a regular file"), std::string::npos) << out;
+  // An input picture that is a FIFO is refused before the pack is built.
+  const std::string fifoBmp = Host("wait.bmp");
+  ASSERT_EQ(mkfifo(fifoBmp.c_str(), 0600), 0);
+  EXPECT_EQ(Ompack("pictures " + Quote(Host("x.pak")) + " " + Quote(fifoBmp), &out), 1) << out;
+  EXPECT_NE(out.find("not a regular file"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -2,13 +2,21 @@
 // by the framework's own writers (omDraw::Convert and AppendToPack on a
 // full-colour virtual desktop, omSound::BuildPack and AppendToPack), so a file
 // made here is byte for byte what a game would make; reading (list, extract,
-// verify) checks every size against the file before it is used.
+// verify) checks every size against the file before it is used, and reads the
+// pack in pieces: memory stays bounded whatever the pack's size.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "om/om.h"
@@ -35,7 +43,8 @@ struct Entry {
   std::string name;  // CP932, as stored
   uint64_t offset = 0;  // of the entry in the pack
   uint32_t width = 0, height = 0;  // pictures
-  std::vector<uint8_t> format;  // sounds: the format block
+  std::vector<uint8_t> format;  // sounds: the start of the format block (16 bytes at most)
+  uint64_t formatOffset = 0, formatSize = 0;  // sounds: the whole format block in the pack
   uint64_t dataOffset = 0, dataSize = 0;  // pixels or samples
 };
 
@@ -68,22 +77,23 @@ sounds    builds a sound pack from every *.WAV of FOLDER or from the WAV files g
 list      prints each entry: its name and size (pictures: width x height; sounds:
           format, channels, rate, bits, data bytes).
 extract   writes the entries (or the NAMEs given) into FOLDER as BMP or WAV files.
-verify    reads the whole pack and checks every entry; exit status 1 when it is damaged.
+verify    checks the structure of every entry (sizes, names, 15-bit pixels; packs have no
+          checksum) and names each repeated name once with its count; exit status 1
+          when it is damaged. An empty file is no pack.
 
 A pack has no header: its kind is told from its contents, or by --pictures / --sounds.
 Exit status: 0 done, 1 a file could not be read or written or a pack is damaged,
 2 bad arguments.
 )";
 
-bool ReadAll(const fs::path& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  bytes.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  return bytes.empty() || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+// The first `n` bytes of a file (fewer when it is shorter); false when it is
+// no regular file or cannot be read.
+bool ReadHead(const fs::path& path, size_t n, std::vector<uint8_t>& bytes) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(plat::OpenHostFile(path.string(), "rb"), std::fclose);
+  if (!f) return false;
+  bytes.resize(n);
+  bytes.resize(std::fread(bytes.data(), 1, n, f.get()));
+  return !std::ferror(f.get());
 }
 
 uint32_t U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
@@ -91,102 +101,153 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
+// A pack read in pieces: headers and names as they come, entries only when
+// one is needed, so memory is bounded by the largest entry held, not the file.
+class PackFile {
+ public:
+  explicit PackFile(const fs::path& path) : file_(plat::OpenHostFile(path.string(), "rb"), std::fclose) {
+    struct stat st;
+    if (file_ && fstat(fileno(file_.get()), &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
+    else file_.reset();
+  }
+  bool Open() const { return file_ != nullptr; }
+  uint64_t Size() const { return size_; }
+  // n bytes at `at`, which the caller has checked lie inside the file.
+  bool Read(uint64_t at, size_t n, std::vector<uint8_t>& out) {
+    out.resize(n);
+    if (n == 0) return true;
+    if (fseeko(file_.get(), static_cast<off_t>(at), SEEK_SET) != 0) return false;
+    return std::fread(out.data(), 1, n, file_.get()) == n;
+  }
+
+ private:
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+  uint64_t size_ = 0;
+};
+
 // The NUL-ended name at `at`; false when it runs past the file or the readers' limit.
-bool ReadName(const std::vector<uint8_t>& b, size_t& at, std::string& name, std::string& why) {
-  const size_t start = at;
-  while (at < b.size() && b[at] != 0) ++at;
-  if (at >= b.size()) {
+bool ReadName(PackFile& f, uint64_t& at, std::string& name, std::string& why) {
+  const uint64_t start = at;
+  std::vector<uint8_t> b;
+  // One byte more than the longest readable name and its NUL tell both faults apart.
+  const uint64_t n = std::min<uint64_t>(f.Size() - at, EntryNameMax + 2);
+  if (!f.Read(at, static_cast<size_t>(n), b)) {
+    why = "cannot read the entry at byte " + std::to_string(start);
+    return false;
+  }
+  const auto end = std::find(b.begin(), b.end(), uint8_t{0});
+  if (end == b.end() && n < EntryNameMax + 2) {
     why = "the name of the entry at byte " + std::to_string(start) + " is not ended";
     return false;
   }
-  name.assign(reinterpret_cast<const char*>(b.data() + start), at - start);
-  ++at;
+  name.assign(b.begin(), end);
   if (name.empty() || name.size() > EntryNameMax) {
-    why = "the entry at byte " + std::to_string(start) + " has a name of " + std::to_string(name.size()) +
+    why = "the entry at byte " + std::to_string(start) + " has a name of " +
+          (name.size() > EntryNameMax ? "more than 127" : std::to_string(name.size())) +
           " bytes (1 to 127 are readable)";
     return false;
   }
+  at += name.size() + 1;
   return true;
 }
 
-// Walks the whole pack as one kind; false with `why` at the first entry that does not fit.
-bool Parse(const std::vector<uint8_t>& b, Kind kind, std::vector<Entry>& entries, std::string& why) {
-  entries.clear();
-  size_t at = 0;
-  while (at < b.size()) {
+// Walks the whole pack as one kind, handing each entry to `each`; false with
+// `why` at the first entry that does not fit.
+template <typename Each>
+bool Parse(PackFile& f, Kind kind, std::string& why, Each&& each) {
+  const uint64_t size = f.Size();
+  uint64_t at = 0;
+  std::vector<uint8_t> b;
+  while (at < size) {
     Entry e;
     e.offset = at;
+    if (size - at < 4 || !f.Read(at, 4, b)) {
+      why = "the pack ends inside the header of the entry at byte " + std::to_string(at);
+      return false;
+    }
+    at += 4;
     if (kind == Kind::Pictures) {
-      if (b.size() - at < 4) {
-        why = "the pack ends inside the header of the entry at byte " + std::to_string(at);
-        return false;
-      }
-      e.width = U16(b, at);
-      e.height = U16(b, at + 2);
-      at += 4;
-      if (!ReadName(b, at, e.name, why)) return false;
+      e.width = U16(b, 0);
+      e.height = U16(b, 2);
+      if (!ReadName(f, at, e.name, why)) return false;
       e.dataOffset = at;
       e.dataSize = uint64_t{e.width} * e.height * 2;
-      if (e.dataSize > b.size() - at) {
+      if (e.dataSize > size - at) {
         why = "the pixels of " + plat::Cp932ToUtf8(e.name) + " run past the end of the pack";
         return false;
       }
-      for (uint64_t i = 0; i < e.dataSize; i += 2) {
-        if (b[at + i + 1] & 0x80) {
-          why = "a pixel of " + plat::Cp932ToUtf8(e.name) + " has bit 15 set (pack pixels are 15-bit)";
+      // The pixels in pieces of 64 KB: an entry is never held whole to be checked.
+      constexpr uint64_t Piece = 65536;
+      for (uint64_t done = 0; done < e.dataSize; done += Piece) {
+        const auto n = static_cast<size_t>(std::min(Piece, e.dataSize - done));
+        if (!f.Read(at + done, n, b)) {
+          why = "cannot read the pixels of " + plat::Cp932ToUtf8(e.name);
           return false;
+        }
+        for (size_t i = 1; i < n; i += 2) {
+          if (b[i] & 0x80) {
+            why = "a pixel of " + plat::Cp932ToUtf8(e.name) + " has bit 15 set (pack pixels are 15-bit)";
+            return false;
+          }
         }
       }
     } else {
-      if (b.size() - at < 4) {
-        why = "the pack ends inside the header of the entry at byte " + std::to_string(at);
-        return false;
-      }
-      e.dataSize = U32(b, at);
-      at += 4;
-      if (!ReadName(b, at, e.name, why)) return false;
-      if (b.size() - at < 4) {
+      e.dataSize = U32(b, 0);
+      if (!ReadName(f, at, e.name, why)) return false;
+      if (size - at < 4 || !f.Read(at, 4, b)) {
         why = "the pack ends inside the entry " + plat::Cp932ToUtf8(e.name);
         return false;
       }
-      const uint32_t formatSize = U32(b, at);
+      const uint32_t formatSize = U32(b, 0);
       at += 4;
-      if (formatSize > b.size() - at || (formatSize != 0 && formatSize < 16)) {
+      if (formatSize > size - at || (formatSize != 0 && formatSize < 16)) {
         why = "the format block of " + plat::Cp932ToUtf8(e.name) + " is " + std::to_string(formatSize) +
               " bytes, which does not fit";
         return false;
       }
-      e.format.assign(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + formatSize));
+      e.formatOffset = at;
+      e.formatSize = formatSize;
+      if (!f.Read(at, std::min<size_t>(formatSize, 16), e.format)) {
+        why = "cannot read the format block of " + plat::Cp932ToUtf8(e.name);
+        return false;
+      }
       at += formatSize;
       e.dataOffset = at;
-      if (e.dataSize > b.size() - at) {
+      if (e.dataSize > size - at) {
         why = "the samples of " + plat::Cp932ToUtf8(e.name) + " run past the end of the pack";
         return false;
       }
     }
     at += e.dataSize;
-    entries.push_back(std::move(e));
+    each(e);
   }
   return true;
 }
 
-// Tells the kind from the contents when it was not given; both kinds may fit a tiny file.
-bool Load(const fs::path& path, std::optional<Kind>& kind, std::vector<uint8_t>& bytes, std::vector<Entry>& entries) {
-  if (!ReadAll(path, bytes)) {
-    std::fprintf(stderr, "ompack: cannot read %s\n", path.c_str());
+// Opens the pack and tells its kind from the contents when it was not given
+// (both kinds may fit a tiny file); false after the message.
+bool Load(const fs::path& path, std::optional<Kind>& kind, std::optional<PackFile>& pack) {
+  pack.emplace(path);
+  if (!pack->Open()) {
+    std::fprintf(stderr, "ompack: cannot read %s%s\n", path.c_str(),
+                 plat::IsOtherThanRegularFile(plat::ToWindowsPath(path.string())) ? " (not a regular file)" : "");
+    return false;
+  }
+  if (pack->Size() == 0) {
+    std::fprintf(stderr, "ompack: %s is empty: not a pack\n", path.c_str());
     return false;
   }
   std::string why;
+  const auto none = [](const Entry&) {};
   if (kind) {
-    if (Parse(bytes, *kind, entries, why)) return true;
+    if (Parse(*pack, *kind, why, none)) return true;
     std::fprintf(stderr, "ompack: %s: %s\n", path.c_str(), why.c_str());
     return false;
   }
-  std::vector<Entry> pictures, sounds;
   std::string whyPictures, whySounds;
-  const bool asPictures = Parse(bytes, Kind::Pictures, pictures, whyPictures);
-  const bool asSounds = Parse(bytes, Kind::Sounds, sounds, whySounds);
-  if (asPictures && asSounds && !bytes.empty()) {
+  const bool asPictures = Parse(*pack, Kind::Pictures, whyPictures, none);
+  const bool asSounds = Parse(*pack, Kind::Sounds, whySounds, none);
+  if (asPictures && asSounds) {
     std::fprintf(stderr, "ompack: %s reads as either kind of pack: say --pictures or --sounds\n", path.c_str());
     return false;
   }
@@ -196,7 +257,6 @@ bool Load(const fs::path& path, std::optional<Kind>& kind, std::vector<uint8_t>&
     return false;
   }
   kind = asSounds ? Kind::Sounds : Kind::Pictures;
-  entries = asSounds ? std::move(sounds) : std::move(pictures);
   return true;
 }
 
@@ -211,53 +271,77 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 
 uint8_t Widen5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 
-// A picture entry as a 24-bit BMP; written back into a pack it gives the same pixels.
-std::vector<uint8_t> PictureBmp(const std::vector<uint8_t>& pack, const Entry& e) {
-  const uint32_t row = (e.width * 3 + 3) / 4 * 4;
-  std::vector<uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  PutU32(out, 54 + row * e.height);
-  PutU32(out, 0);
-  PutU32(out, 54);
-  PutU32(out, 40);
-  PutU32(out, e.width);
-  PutU32(out, e.height);
-  PutU16(out, 1);
-  PutU16(out, 24);
-  PutU32(out, 0);
-  PutU32(out, row * e.height);
-  PutU32(out, 2835);
-  PutU32(out, 2835);
-  PutU32(out, 0);
-  PutU32(out, 0);
-  for (uint32_t y = e.height; y-- > 0;) {
-    for (uint32_t x = 0; x < e.width; ++x) {
-      const uint32_t v = U16(pack, static_cast<size_t>(e.dataOffset + (uint64_t{y} * e.width + x) * 2));
-      out.push_back(Widen5(v & 31));
-      out.push_back(Widen5((v >> 5) & 31));
-      out.push_back(Widen5((v >> 10) & 31));
-    }
-    out.resize(out.size() + (row - e.width * 3), 0);
+// Copies n bytes of the pack from `at` to `out` in pieces of 64 KB.
+bool CopyPiece(PackFile& file, uint64_t at, uint64_t n, std::ofstream& out) {
+  constexpr uint64_t Piece = 65536;
+  std::vector<uint8_t> b;
+  for (uint64_t done = 0; done < n; done += Piece) {
+    const auto k = static_cast<size_t>(std::min(Piece, n - done));
+    if (!file.Read(at + done, k, b)) return false;
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(k));
   }
-  return out;
+  return static_cast<bool>(out);
+}
+
+void Put(std::ofstream& out, const std::vector<uint8_t>& bytes) {
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A picture entry as a 24-bit BMP, a row at a time; written back into a pack
+// it gives the same pixels.
+bool PictureBmp(PackFile& file, const Entry& e, std::ofstream& out) {
+  const uint32_t row = (e.width * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> head;
+  head.push_back('B');
+  head.push_back('M');
+  PutU32(head, 54 + row * e.height);
+  PutU32(head, 0);
+  PutU32(head, 54);
+  PutU32(head, 40);
+  PutU32(head, e.width);
+  PutU32(head, e.height);
+  PutU16(head, 1);
+  PutU16(head, 24);
+  PutU32(head, 0);
+  PutU32(head, row * e.height);
+  PutU32(head, 2835);
+  PutU32(head, 2835);
+  PutU32(head, 0);
+  PutU32(head, 0);
+  Put(out, head);
+  std::vector<uint8_t> pixels, line;
+  for (uint32_t y = e.height; y-- > 0;) {
+    if (!file.Read(e.dataOffset + uint64_t{y} * e.width * 2, size_t{e.width} * 2, pixels)) return false;
+    line.clear();
+    for (uint32_t x = 0; x < e.width; ++x) {
+      const uint32_t v = U16(pixels, size_t{x} * 2);
+      line.push_back(Widen5(v & 31));
+      line.push_back(Widen5((v >> 5) & 31));
+      line.push_back(Widen5((v >> 10) & 31));
+    }
+    line.resize(row, 0);
+    Put(out, line);
+  }
+  return static_cast<bool>(out);
 }
 
 // A sound entry as a WAV file: its format block and its samples, as they came from one.
-std::vector<uint8_t> SoundWav(const std::vector<uint8_t>& pack, const Entry& e) {
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  const uint32_t pad = e.format.size() & 1;
-  PutU32(out, static_cast<uint32_t>(4 + 8 + e.format.size() + pad + 8 + e.dataSize + (e.dataSize & 1)));
-  for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
-  PutU32(out, static_cast<uint32_t>(e.format.size()));
-  out.insert(out.end(), e.format.begin(), e.format.end());
-  if (pad) out.push_back(0);
-  for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
-  PutU32(out, static_cast<uint32_t>(e.dataSize));
-  out.insert(out.end(), pack.begin() + static_cast<std::ptrdiff_t>(e.dataOffset),
-             pack.begin() + static_cast<std::ptrdiff_t>(e.dataOffset + e.dataSize));
-  if (e.dataSize & 1) out.push_back(0);
-  return out;
+bool SoundWav(PackFile& file, const Entry& e, std::ofstream& out) {
+  std::vector<uint8_t> head = {'R', 'I', 'F', 'F'};
+  const uint32_t pad = e.formatSize & 1;
+  PutU32(head, static_cast<uint32_t>(4 + 8 + e.formatSize + pad + 8 + e.dataSize + (e.dataSize & 1)));
+  for (char c : std::string("WAVEfmt ")) head.push_back(static_cast<uint8_t>(c));
+  PutU32(head, static_cast<uint32_t>(e.formatSize));
+  Put(out, head);
+  if (!CopyPiece(file, e.formatOffset, e.formatSize, out)) return false;
+  head.clear();
+  if (pad) head.push_back(0);
+  for (char c : std::string("data")) head.push_back(static_cast<uint8_t>(c));
+  PutU32(head, static_cast<uint32_t>(e.dataSize));
+  Put(out, head);
+  if (!CopyPiece(file, e.dataOffset, e.dataSize, out)) return false;
+  if (e.dataSize & 1) Put(out, {0});
+  return static_cast<bool>(out);
 }
 
 std::string Describe(Kind kind, const Entry& e) {
@@ -279,30 +363,45 @@ bool SafeOutputName(const std::string& utf8) {
          utf8.find('\\') == std::string::npos;
 }
 
-bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+// One entry written to `path` as its BMP or WAV file; a file left half written is removed.
+bool WriteEntry(PackFile& file, Kind kind, const Entry& e, const fs::path& path) {
+  bool written = false;
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    written = (kind == Kind::Pictures ? PictureBmp(file, e, out) : SoundWav(file, e, out)) &&
+              static_cast<bool>(out.flush());
+  }
+  std::error_code ec;
+  if (!written) fs::remove(path, ec);
+  return written;
 }
 
 int List(const fs::path& pack, std::optional<Kind> kind) {
-  std::vector<uint8_t> bytes;
-  std::vector<Entry> entries;
-  if (!Load(pack, kind, bytes, entries)) return 1;
-  std::printf("%s: %s pack, %zu entr%s\n", pack.c_str(), *kind == Kind::Pictures ? "picture" : "sound",
-              entries.size(), entries.size() == 1 ? "y" : "ies");
-  for (const Entry& e : entries) std::printf("  %-32s %s\n", plat::Cp932ToUtf8(e.name).c_str(), Describe(*kind, e).c_str());
+  std::optional<PackFile> file;
+  if (!Load(pack, kind, file)) return 1;
+  std::string why;
+  uint64_t count = 0;
+  Parse(*file, *kind, why, [&](const Entry&) { ++count; });
+  std::printf("%s: %s pack, %llu entr%s\n", pack.c_str(), *kind == Kind::Pictures ? "picture" : "sound",
+              static_cast<unsigned long long>(count), count == 1 ? "y" : "ies");
+  Parse(*file, *kind, why, [&](const Entry& e) {
+    std::printf("  %-32s %s\n", plat::Cp932ToUtf8(e.name).c_str(), Describe(*kind, e).c_str());
+  });
   return 0;
 }
 
 int Verify(const fs::path& pack, std::optional<Kind> kind) {
-  std::vector<uint8_t> bytes;
-  std::vector<Entry> entries;
-  if (!Load(pack, kind, bytes, entries)) return 1;
+  std::optional<PackFile> file;
+  if (!Load(pack, kind, file)) return 1;
   int problems = 0;
-  std::vector<std::string> seen;
-  for (const Entry& e : entries) {
+  uint64_t count = 0;
+  // Each name once, in the order of first appearance, with how often it is stored.
+  std::unordered_map<std::string, uint64_t> seen;
+  std::vector<std::string> order;
+  std::string why;
+  Parse(*file, *kind, why, [&](const Entry& e) {
+    ++count;
     for (size_t i = 0; i < e.name.size(); ++i) {
       if (e.name[i] >= 'a' && e.name[i] <= 'z' && !(i > 0 && plat::IsCp932LeadByte(static_cast<uint8_t>(e.name[i - 1])))) {
         std::printf("  %s: the name has lower-case letters, so no load can find it\n", plat::Cp932ToUtf8(e.name).c_str());
@@ -310,21 +409,24 @@ int Verify(const fs::path& pack, std::optional<Kind> kind) {
         break;
       }
     }
-    for (const std::string& s : seen)
-      if (s == e.name) std::printf("  %s: a second entry of this name (the first one is loaded)\n", plat::Cp932ToUtf8(e.name).c_str());
-    seen.push_back(e.name);
-    if (*kind == Kind::Sounds && e.format.empty())
+    if (++seen[e.name] == 1) order.push_back(e.name);
+    if (*kind == Kind::Sounds && e.formatSize == 0)
       std::printf("  %s: empty (written from an unreadable WAV file); loading it fails\n", plat::Cp932ToUtf8(e.name).c_str());
-  }
-  std::printf("%s: %s pack, %zu entr%s, %s\n", pack.c_str(), *kind == Kind::Pictures ? "picture" : "sound",
-              entries.size(), entries.size() == 1 ? "y" : "ies", problems ? "with problems" : "intact");
+  });
+  for (const std::string& name : order)
+    if (seen[name] > 1)
+      std::printf("  %s: %llu entries of this name (the first one is loaded)\n", plat::Cp932ToUtf8(name).c_str(),
+                static_cast<unsigned long long>(seen[name]));
+  // The format has no checksum: what can be checked is the structure.
+  std::printf("%s: %s pack, %llu entr%s, %s\n", pack.c_str(), *kind == Kind::Pictures ? "picture" : "sound",
+              static_cast<unsigned long long>(count), count == 1 ? "y" : "ies",
+              problems ? "with problems" : "structure intact");
   return problems ? 1 : 0;
 }
 
 int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> kind, const std::vector<std::string>& names) {
-  std::vector<uint8_t> bytes;
-  std::vector<Entry> entries;
-  if (!Load(pack, kind, bytes, entries)) return 1;
+  std::optional<PackFile> file;
+  if (!Load(pack, kind, file)) return 1;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) {
@@ -333,8 +435,9 @@ int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> ki
   }
   int status = 0;
   std::vector<bool> found(names.size(), false);
-  std::vector<std::string> written;
-  for (const Entry& e : entries) {
+  std::unordered_set<std::string> written;
+  std::string why;
+  Parse(*file, *kind, why, [&](const Entry& e) {
     const std::string utf8 = plat::Cp932ToUtf8(e.name);
     if (!names.empty()) {
       bool wanted = false;
@@ -343,25 +446,22 @@ int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> ki
         win::CharUpperBuffA(upper.data(), static_cast<win::DWORD>(upper.size()));
         if (upper == e.name) wanted = found[i] = true;
       }
-      if (!wanted) continue;
+      if (!wanted) return;
     }
-    bool again = false;
-    for (const std::string& w : written) again = again || w == e.name;
-    if (again) continue;  // the first entry of a name is the one a game loads
-    written.push_back(e.name);
+    if (!written.insert(e.name).second) return;  // the first entry of a name is the one a game loads
     if (!SafeOutputName(utf8)) {
       std::fprintf(stderr, "ompack: the entry name \"%s\" is no plain file name; skipped\n", utf8.c_str());
       status = 1;
-      continue;
+      return;
     }
     const fs::path out = folder / utf8;
-    if (!WriteFile(out, *kind == Kind::Pictures ? PictureBmp(bytes, e) : SoundWav(bytes, e))) {
+    if (!WriteEntry(*file, *kind, e, out)) {
       std::fprintf(stderr, "ompack: cannot write %s\n", out.c_str());
       status = 1;
-      continue;
+      return;
     }
     std::printf("%s\n", out.c_str());
-  }
+  });
   for (size_t i = 0; i < names.size(); ++i) {
     if (!found[i]) {
       std::fprintf(stderr, "ompack: %s has no entry %s\n", pack.c_str(), names[i].c_str());
@@ -384,8 +484,9 @@ bool StartsWith(const std::vector<uint8_t>& b, const char* magic, size_t at = 0)
 // Checks an input before the framework sees it, so a mistake is named here and not by an error box.
 bool CheckInput(Kind kind, const fs::path& file) {
   std::vector<uint8_t> head;
-  if (!ReadAll(file, head)) {
-    std::fprintf(stderr, "ompack: cannot read %s\n", file.c_str());
+  if (!ReadHead(file, 12, head)) {
+    std::fprintf(stderr, "ompack: cannot read %s%s\n", file.c_str(),
+                 plat::IsOtherThanRegularFile(plat::ToWindowsPath(file.string())) ? " (not a regular file)" : "");
     return false;
   }
   const bool ok = kind == Kind::Pictures ? StartsWith(head, "BM") : StartsWith(head, "RIFF") && StartsWith(head, "WAVE", 8);
@@ -449,7 +550,7 @@ bool Build() {
     std::fprintf(stderr, "ompack: cannot write %s\n", pack.c_str());
     return false;
   }
-  if (!fs::exists(pack, ec)) WriteFile(pack, {});  // an empty folder makes an empty pack
+  if (!fs::exists(pack, ec)) std::ofstream(pack, std::ios::binary);  // an empty folder makes an empty pack
   return !omSystem::HasError();
 }
 
@@ -476,7 +577,8 @@ void StartPlay() {
 void OnActivate(int32_t) {}
 void Scene1Frame() {}
 
-int main(int argc, char** argv) {
+// The command line run; main() turns an allocation failure into a message.
+static int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("a command is needed");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
@@ -532,4 +634,16 @@ int main(int argc, char** argv) {
   WinMain(win::GetModuleHandleA(nullptr), nullptr, commandLine, win::SW_SHOWNORMAL);
   plat::Stop();
   return Work.ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  // A pack that asks for more memory than there is gets a message and status 1, not an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "ompack: out of memory\n");
+  } catch (const std::length_error&) {
+    std::fprintf(stderr, "ompack: out of memory\n");
+  }
+  return 1;
 }

@@ -2,6 +2,7 @@
 // line may also break between any two double-byte characters; a trail byte
 // (0x40..0xFC) is never read as a character of its own.
 #include <algorithm>
+#include <cstdint>
 
 #include "font/engine.h"
 #include "plat/text.h"
@@ -146,39 +147,39 @@ TextLayout LayoutText(std::string_view cp932, const win::RECT& rect, win::UINT f
   layout.text = ResolvePrefixes(cp932, (format & win::DT_NOPREFIX) != 0);
   const bool singleLine = (format & win::DT_SINGLELINE) != 0;
   const bool wordBreak = (format & win::DT_WORDBREAK) != 0 && !singleLine;
-  const int32_t boxWidth = rect.right - rect.left;
+  // The rectangle may span all of int: widths and positions are summed in 64
+  // bits and held to int, where a line lies off every target anyway.
+  const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const int32_t boxWidth = held(int64_t{rect.right} - rect.left);
   std::vector<Line> lines;
   if (!layout.text.empty()) lines = BreakLines(layout.text, boxWidth, wordBreak, singleLine, measure);
 
   int32_t widest = 0;
   for (const Line& l : lines) widest = std::max(widest, l.width);
-  const int32_t height = static_cast<int32_t>(lines.size()) * lineHeight;
+  const int64_t height = static_cast<int64_t>(lines.size()) * lineHeight;
 
-  int32_t top = rect.top;
-  if (singleLine && (format & win::DT_VCENTER)) top = rect.top + (rect.bottom - rect.top - lineHeight) / 2;
-  if (singleLine && (format & win::DT_BOTTOM)) top = rect.bottom - lineHeight;
+  int64_t top = rect.top;
+  if (singleLine && (format & win::DT_VCENTER)) top = rect.top + (int64_t{rect.bottom} - rect.top - lineHeight) / 2;
+  if (singleLine && (format & win::DT_BOTTOM)) top = int64_t{rect.bottom} - lineHeight;
 
   // DT_CALCRECT keeps the top-left corner and fits the width and height to
   // the text: narrower when the lines are short, wider for a long word.
   const bool calc = (format & win::DT_CALCRECT) != 0;
-  win::RECT area = rect;
-  if (calc) {
-    area.right = rect.left + widest;
-    area.top = top;
-    area.bottom = top + height;
-  }
-  const int32_t areaWidth = area.right - area.left;
+  int64_t left = rect.left, right = rect.right;
+  if (calc) right = int64_t{rect.left} + widest;
+  const int64_t areaWidth = right - left;
 
-  int32_t y = top;
+  int64_t y = top;
   for (const Line& l : lines) {
-    PlacedLine placed{l.begin, l.end, area.left, y, l.width};
-    if (format & win::DT_CENTER) placed.x = area.left + (areaWidth - l.width) / 2;
-    else if (format & win::DT_RIGHT) placed.x = area.right - l.width;
-    layout.lines.push_back(placed);
+    int64_t x = left;
+    if (format & win::DT_CENTER) x = left + (areaWidth - l.width) / 2;
+    else if (format & win::DT_RIGHT) x = right - l.width;
+    layout.lines.push_back(PlacedLine{l.begin, l.end, held(x), held(y), l.width});
     y += lineHeight;
   }
-  layout.bounds = calc ? area : win::RECT{rect.left, top, rect.left + widest, top + height};
-  layout.height = (singleLine && (format & (win::DT_VCENTER | win::DT_BOTTOM))) ? top - rect.top + height : height;
+  layout.bounds = calc ? win::RECT{rect.left, held(top), held(right), held(top + height)}
+                       : win::RECT{rect.left, held(top), held(int64_t{rect.left} + widest), held(top + height)};
+  layout.height = held((singleLine && (format & (win::DT_VCENTER | win::DT_BOTTOM))) ? top - rect.top + height : height);
   return layout;
 }
 

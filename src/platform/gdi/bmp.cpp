@@ -3,10 +3,13 @@
 // bytes, so a hostile size never reaches an allocation or a read.
 #include <SDL.h>
 
+#include <sys/stat.h>
+
 #include <bit>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "gdi/dc.h"
@@ -183,13 +186,12 @@ win::HGDIOBJ Decode(const std::vector<uint8_t>& file) {
 }
 
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(plat::OpenHostFile(path, "rb"), std::fclose);
   if (!f) return false;
-  const std::streamoff size = f.tellg();
-  if (size <= 0 || size > MaxFileBytes) return false;
-  out.resize(static_cast<size_t>(size));
-  f.seekg(0);
-  return static_cast<bool>(f.read(reinterpret_cast<char*>(out.data()), size));
+  struct stat st;
+  if (fstat(fileno(f.get()), &st) != 0 || st.st_size <= 0 || st.st_size > MaxFileBytes) return false;
+  out.resize(static_cast<size_t>(st.st_size));
+  return std::fread(out.data(), 1, out.size(), f.get()) == out.size();
 }
 
 // A DIB resource with a file header in front, so it reads as a BMP file.

@@ -3,6 +3,8 @@
 // everything clips to the target.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "gdi/dc.h"
@@ -55,14 +57,46 @@ void BrushSpan(win::HDC dc, const PixelTarget& t, int32_t y, int32_t x0, int32_t
   }
 }
 
-// A one-pixel line without its end point.
-void ThinLine(const PixelTarget& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t pixel) {
-  const int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-  const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int32_t err = dx + dy;
+// Coordinates come from the caller anywhere in 32 bits: the line code works
+// in 64 bits and hands on only what it has bounded by the target.
+int32_t Held(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// A one-pixel line without its end point. A line longer than any target is
+// first cut to the target (one pixel around it), so its time is bounded by
+// the target, not by the numbers given.
+void ThinLine(const PixelTarget& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel) {
+  constexpr int64_t Walked = int64_t{1} << 16;
+  if (std::max(std::abs(x1 - x0), std::abs(y1 - y0)) > Walked) {
+    const double ax = static_cast<double>(x0), ay = static_cast<double>(y0);
+    const double vx = static_cast<double>(x1 - x0), vy = static_cast<double>(y1 - y0);
+    double from = 0.0, to = 1.0;
+    const double bounds[4][2] = {{-vx, ax + 1.0}, {vx, t.width - ax}, {-vy, ay + 1.0}, {vy, t.height - ay}};
+    for (const auto& [p, q] : bounds) {
+      if (p == 0.0) {
+        if (q < 0.0) return;
+        continue;
+      }
+      const double r = q / p;
+      if (p < 0.0) from = std::max(from, r);
+      else to = std::min(to, r);
+    }
+    if (from > to) return;
+    // The cut ends lie on the line (rounded), one pixel outside the target at most.
+    const int64_t cx0 = std::llround(ax + from * vx), cy0 = std::llround(ay + from * vy);
+    if (to < 1.0) {
+      x1 = std::llround(ax + to * vx);
+      y1 = std::llround(ay + to * vy);
+      Plot(t, Held(x1), Held(y1), pixel);  // the cut end is a point of the line, not its end
+    }
+    x0 = cx0;
+    y0 = cy0;
+  }
+  const int64_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int64_t err = dx + dy;
   while (x0 != x1 || y0 != y1) {
-    Plot(t, x0, y0, pixel);
-    const int32_t e2 = 2 * err;
+    Plot(t, Held(x0), Held(y0), pixel);
+    const int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x0 += sx;
@@ -75,12 +109,15 @@ void ThinLine(const PixelTarget& t, int32_t x0, int32_t y0, int32_t x1, int32_t 
 }
 
 // A wide line: every pixel whose centre lies within width / 2 of the segment (round caps).
-void WideLine(const PixelTarget& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, uint32_t pixel) {
+void WideLine(const PixelTarget& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t width, uint32_t pixel) {
   const double r = width / 2.0;
-  const int32_t pad = (width + 1) / 2 + 1;
-  const int32_t left = std::max(0, std::min(x0, x1) - pad), right = std::min(t.width - 1, std::max(x0, x1) + pad);
-  const int32_t top = std::max(0, std::min(y0, y1) - pad), bottom = std::min(t.height - 1, std::max(y0, y1) + pad);
-  const double ax = x0 + 0.5, ay = y0 + 0.5, vx = x1 - x0, vy = y1 - y0;
+  const int64_t pad = (int64_t{width} + 1) / 2 + 1;
+  const auto left = static_cast<int32_t>(std::max<int64_t>(0, std::min(x0, x1) - pad));
+  const auto right = static_cast<int32_t>(std::min<int64_t>(t.width - 1, std::max(x0, x1) + pad));
+  const auto top = static_cast<int32_t>(std::max<int64_t>(0, std::min(y0, y1) - pad));
+  const auto bottom = static_cast<int32_t>(std::min<int64_t>(t.height - 1, std::max(y0, y1) + pad));
+  const double ax = static_cast<double>(x0) + 0.5, ay = static_cast<double>(y0) + 0.5;
+  const auto vx = static_cast<double>(x1 - x0), vy = static_cast<double>(y1 - y0);
   const double len2 = vx * vx + vy * vy;
   for (int32_t y = top; y <= bottom; ++y) {
     for (int32_t x = left; x <= right; ++x) {
@@ -120,7 +157,7 @@ void FillOutline(win::HDC dc, const PixelTarget& t, const std::vector<win::POINT
       const bool down = a.y < b.y;
       const double y0 = down ? a.y : b.y, y1 = down ? b.y : a.y;
       if (cy < y0 || cy >= y1) continue;
-      const double x = a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+      const double x = a.x + (cy - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
       cross.emplace_back(x, down ? 1 : -1);
     }
     std::sort(cross.begin(), cross.end());
@@ -129,8 +166,11 @@ void FillOutline(win::HDC dc, const PixelTarget& t, const std::vector<win::POINT
       winding += cross[i].second;
       const bool inside = dc->polyFillMode == win::WINDING ? winding != 0 : (i % 2) == 0;
       if (!inside) continue;
-      const int32_t x0 = static_cast<int32_t>(std::ceil(cross[i].first - 0.5));
-      const int32_t x1 = static_cast<int32_t>(std::ceil(cross[i + 1].first - 0.5));
+      // Held to the row before the conversion: a crossing may lie far beyond int.
+      const auto column = [&](double x) {
+        return static_cast<int32_t>(std::clamp(std::ceil(x - 0.5), -1.0, static_cast<double>(t.width) + 1.0));
+      };
+      const int32_t x0 = column(cross[i].first), x1 = column(cross[i + 1].first);
       BrushSpan(dc, t, y, x0, x1);
     }
   }
@@ -178,7 +218,8 @@ BOOL Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
   if (bottom < top) std::swap(top, bottom);
   const plat::gdi::Pen& pen = plat::gdi::PenOf(dc);
   const int32_t w = pen.style == PS_NULL ? 0 : pen.width;
-  const int32_t innerL = left + w, innerT = top + w, innerR = right - w, innerB = bottom - w;
+  const int32_t innerL = plat::gdi::Held(int64_t{left} + w), innerT = plat::gdi::Held(int64_t{top} + w);
+  const int32_t innerR = plat::gdi::Held(int64_t{right} - w), innerB = plat::gdi::Held(int64_t{bottom} - w);
   for (int32_t y = std::max(innerT, 0); y < std::min(innerB, t->height); ++y)
     plat::gdi::BrushSpan(dc, *t, y, innerL, innerR);
   if (w == 0) return TRUE;
@@ -235,20 +276,30 @@ BOOL StretchBlt(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC source
   const plat::PixelTarget* s = TargetOf(source);
   if (!d || !s || rop != SRCCOPY || w == 0 || h == 0 || sw == 0 || sh == 0) return FALSE;
   const bool same = d->format == s->format;
-  for (int32_t j = 0; j < std::abs(h); ++j) {
-    const int32_t dy = h > 0 ? y + j : y - 1 - j;
-    if (dy < 0 || dy >= d->height) continue;
-    const int32_t srow = static_cast<int32_t>((static_cast<int64_t>(j) * std::abs(sh)) / std::abs(h));
-    const int32_t syy = sh > 0 ? sy + srow : sy - 1 - srow;
+  // In 64 bits, and only the steps that land on the destination: sizes and
+  // positions may be anywhere in 32 bits.
+  const int64_t aw = std::abs(int64_t{w}), ah = std::abs(int64_t{h});
+  const int64_t asw = std::abs(int64_t{sw}), ash = std::abs(int64_t{sh});
+  // Step k lands at (forward) from + k, or from - 1 - k; the steps inside [0, size).
+  const auto steps = [](int64_t from, bool forward, int64_t count, int64_t size) {
+    const int64_t lo = forward ? -from : from - size, hi = forward ? size - from : from;
+    return std::pair{std::max<int64_t>(0, lo), std::min(count, hi)};
+  };
+  const auto [j0, j1] = steps(y, h > 0, ah, d->height);
+  const auto [i0, i1] = steps(x, w > 0, aw, d->width);
+  for (int64_t j = j0; j < j1; ++j) {
+    const int64_t dy = h > 0 ? y + j : y - 1 - j;
+    const int64_t srow = j * ash / ah;
+    const int64_t syy = sh > 0 ? sy + srow : sy - 1 - srow;
     if (syy < 0 || syy >= s->height) continue;
-    for (int32_t i = 0; i < std::abs(w); ++i) {
-      const int32_t dx = w > 0 ? x + i : x - 1 - i;
-      if (dx < 0 || dx >= d->width) continue;
-      const int32_t scol = static_cast<int32_t>((static_cast<int64_t>(i) * std::abs(sw)) / std::abs(w));
-      const int32_t sxx = sw > 0 ? sx + scol : sx - 1 - scol;
+    for (int64_t i = i0; i < i1; ++i) {
+      const int64_t dx = w > 0 ? x + i : x - 1 - i;
+      const int64_t scol = i * asw / aw;
+      const int64_t sxx = sw > 0 ? sx + scol : sx - 1 - scol;
       if (sxx < 0 || sxx >= s->width) continue;
-      const uint32_t v = s->Read(sxx, syy);
-      d->Write(dx, dy, same ? v : plat::ColorToPixel(d->format, plat::PixelToColor(s->format, v)));
+      const uint32_t v = s->Read(static_cast<int32_t>(sxx), static_cast<int32_t>(syy));
+      d->Write(static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+               same ? v : plat::ColorToPixel(d->format, plat::PixelToColor(s->format, v)));
     }
   }
   return TRUE;

@@ -1,6 +1,7 @@
 // GDI text over the font engine: fonts as GDI objects, their enumeration,
 // and text drawn into device contexts in monochrome, as classic GDI drew it.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "font/engine.h"
@@ -44,35 +45,45 @@ void InkRow(P* __restrict pixels, const uint8_t* __restrict mask, int32_t count,
   for (int32_t i = 0; i < count; ++i) pixels[i] = mask[i] ? ink : pixels[i];
 }
 
+// A 64-bit coordinate back in 32 bits, held at the limits: the run's own
+// rectangles are small, so a held value lies outside them as the true one does.
+int32_t Held(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 void DrawRun(win::HDC dc, const font::Font& font, int32_t x, int32_t y, std::string_view cp932, win::RECT clip) {
   const PixelTarget& target = dc->target;
   clip = Intersect(clip, {0, 0, target.width, target.height});
   if (clip.right <= clip.left || clip.bottom <= clip.top || cp932.empty()) return;
-  const win::RECT local{clip.left - x, clip.top - y, clip.right - x, clip.bottom - y};
+  // The reference point may lie anywhere in 32 bits: the sums between it and
+  // the clip are done in 64 bits and kept only once they are back on the target.
+  const int64_t ox = x, oy = y;
+  const win::RECT local{Held(clip.left - ox), Held(clip.top - oy), Held(clip.right - ox), Held(clip.bottom - oy)};
   const font::TextMask mask = font.Render(Cp932ToUtf32(cp932), &local);
   if (dc->bkMode == win::OPAQUE) {
     const uint32_t back = ColorToPixel(target.format, dc->bkColor);
     for (const win::RECT& cell : mask.cells) {
-      const win::RECT r = Intersect({cell.left + x, cell.top + y, cell.right + x, cell.bottom + y}, clip);
+      const win::RECT r = Intersect({Held(cell.left + ox), Held(cell.top + oy), Held(cell.right + ox),
+                                     Held(cell.bottom + oy)},
+                                    clip);
       for (int32_t py = r.top; py < r.bottom; ++py)
         for (int32_t px = r.left; px < r.right; ++px) target.Write(px, py, back);
     }
   }
   const uint32_t ink = ColorToPixel(target.format, dc->textColor);
   // The mask's columns inside the clip, then a branch-free select along each row.
-  const int32_t mx0 = std::max(0, clip.left - x - mask.left);
-  const int32_t mx1 = std::min(mask.width, clip.right - x - mask.left);
+  const int64_t mx0 = std::max<int64_t>(0, clip.left - ox - mask.left);
+  const int64_t mx1 = std::min<int64_t>(mask.width, clip.right - ox - mask.left);
   if (mx1 <= mx0) return;
   for (int32_t my = 0; my < mask.height; ++my) {
-    const int32_t py = y + mask.top + my;
+    const int64_t py = oy + mask.top + my;
     if (py < clip.top || py >= clip.bottom) continue;
     const uint8_t* row = mask.pixels.data() + static_cast<size_t>(my) * static_cast<size_t>(mask.width);
     uint8_t* line = target.pixels + static_cast<ptrdiff_t>(py) * target.pitch;
-    const int32_t px = x + mask.left + mx0;  // inside the clip, so inside the row
+    const auto px = static_cast<ptrdiff_t>(ox + mask.left + mx0);  // inside the clip, so inside the row
+    const auto n = static_cast<int32_t>(mx1 - mx0);
     if (target.format.bits == 32)
-      InkRow(reinterpret_cast<uint32_t*>(line) + px, row + mx0, mx1 - mx0, ink);
+      InkRow(reinterpret_cast<uint32_t*>(line) + px, row + mx0, n, ink);
     else
-      InkRow(reinterpret_cast<uint16_t*>(line) + px, row + mx0, mx1 - mx0, static_cast<uint16_t>(ink));
+      InkRow(reinterpret_cast<uint16_t*>(line) + px, row + mx0, n, static_cast<uint16_t>(ink));
   }
 }
 

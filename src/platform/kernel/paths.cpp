@@ -3,11 +3,13 @@
 #include "plat/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -147,6 +149,46 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
+std::FILE* OpenHostFile(const std::string& hostPath, const char* mode) {
+  if (!mode) return nullptr;
+  int flags = 0;
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r':
+      flags = plus ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      errno = EINVAL;
+      return nullptr;
+  }
+  if (std::strchr(mode, 'x')) flags |= O_EXCL;
+  // Without O_NONBLOCK a FIFO would hold open() until someone opens its other
+  // end; with it, anything but a regular file is seen and refused before a read.
+  const int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) close(fd);
+  return f;
+}
+
+bool IsOtherThanRegularFile(std::string_view windowsPath) {
+  struct stat st;
+  return stat(ToHostPath(windowsPath).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 }  // namespace plat
 
 namespace {
@@ -179,7 +221,7 @@ std::FILE* fopen(const char* path, const char* mode) {
   std::string hostMode;
   for (const char* m = mode; *m; ++m)
     if (*m != 't') hostMode += *m;  // text mode is the only mode on this host
-  return std::fopen(plat::ToHostPath(path).c_str(), hostMode.c_str());
+  return plat::OpenHostFile(plat::ToHostPath(path), hostMode.c_str());
 }
 
 int remove(const char* path) { return path ? std::remove(plat::ToHostPath(path).c_str()) : -1; }

@@ -1,6 +1,7 @@
 // Windows-style paths of the framework (backslashes, drive letters, any case)
 // mapped to host paths. The one place where that mapping lives.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@ bool IsWritableFolder(std::string_view windowsPath);
 // `name` under $XDG_DATA_HOME/om (else ~/.local/share/om), created on demand;
 // a Windows path with its trailing backslash, empty when it cannot be made.
 std::string UserDataFolder(std::string_view name);
+
+// The one way the layer opens files (host paths, fopen's modes): only regular
+// files. A FIFO, device or folder is refused at once (null, errno EINVAL)
+// instead of blocking in open() or reading without end.
+std::FILE* OpenHostFile(const std::string& hostPath, const char* mode);
+// Whether a Windows path names something that exists but is not a regular file,
+// so that a report can say why it could not be read.
+bool IsOtherThanRegularFile(std::string_view windowsPath);
 
 // Case-insensitive wildcard match ('*' any run, '?' one character) of CP932 names.
 bool MatchWildcard(std::string_view pattern, std::string_view name);
