@@ -7,9 +7,21 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   return()
 endif()
 
-add_executable(om_cp932_escape ${PROJECT_SOURCE_DIR}/tools/cp932_escape.cpp)
-target_compile_options(om_cp932_escape PRIVATE -O1)
-set_target_properties(om_cp932_escape PROPERTIES CXX_CLANG_TIDY "")
+if(CMAKE_CROSSCOMPILING)
+  # The escaper runs during the build, so it is built for the build machine by its own compiler.
+  find_program(OM_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  set(OM_CP932_ESCAPE ${PROJECT_BINARY_DIR}/host/om_cp932_escape)
+  add_custom_command(OUTPUT ${OM_CP932_ESCAPE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/host
+    COMMAND ${OM_HOST_CXX} -std=c++20 -O1 ${PROJECT_SOURCE_DIR}/tools/cp932_escape.cpp -o ${OM_CP932_ESCAPE}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/cp932_escape.cpp
+    COMMENT "CP932 escaper for the build machine" VERBATIM)
+else()
+  add_executable(om_cp932_escape ${PROJECT_SOURCE_DIR}/tools/cp932_escape.cpp)
+  target_compile_options(om_cp932_escape PRIVATE -O1)
+  set_target_properties(om_cp932_escape PROPERTIES CXX_CLANG_TIDY "")
+  set(OM_CP932_ESCAPE om_cp932_escape)
+endif()
 
 function(om_all_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -71,8 +83,8 @@ foreach(target ${om_targets})
     get_filename_component(folder ${source} DIRECTORY)
     if(NOT copy IN_LIST om_copies)
       add_custom_command(OUTPUT ${copy}
-        COMMAND om_cp932_escape ${source} ${copy}
-        DEPENDS ${source} om_cp932_escape
+        COMMAND ${OM_CP932_ESCAPE} ${source} ${copy}
+        DEPENDS ${source} ${OM_CP932_ESCAPE}
         COMMENT "CP932 copy of ${rel}" VERBATIM)
       list(APPEND om_copies ${copy})
     endif()

@@ -26,7 +26,8 @@ else()
 endif()
 target_link_options(omplatform INTERFACE $<INSTALL_INTERFACE:${OM_PACKAGE_LINK_OPTIONS}>)
 
-install(TARGETS omplatform om ommain EXPORT omTargets
+set_target_properties(om_deps PROPERTIES EXPORT_NAME deps)
+install(TARGETS om_deps omplatform om ommain EXPORT omTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/om DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "kernel/handles.h"
+#include "layer/host.h"
 #include "plat/text.h"
 #include "win/crt.h"
 #include "win/kernel.h"
@@ -179,10 +180,17 @@ std::FILE* fopen(const char* path, const char* mode) {
   std::string hostMode;
   for (const char* m = mode; *m; ++m)
     if (*m != 't') hostMode += *m;  // text mode is the only mode on this host
-  return std::fopen(plat::ToHostPath(path).c_str(), hostMode.c_str());
+  std::FILE* file = std::fopen(plat::ToHostPath(path).c_str(), hostMode.c_str());
+  if (file && hostMode.find_first_of("wa+") != std::string::npos) plat::host::NoteFileChanged();
+  return file;
 }
 
-int remove(const char* path) { return path ? std::remove(plat::ToHostPath(path).c_str()) : -1; }
+int remove(const char* path) {
+  if (!path) return -1;
+  const int result = std::remove(plat::ToHostPath(path).c_str());
+  if (result == 0) plat::host::NoteFileChanged();
+  return result;
+}
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   if (!pattern || !data) {

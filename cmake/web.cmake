@@ -1,0 +1,61 @@
+# om_web_program(TARGET [DATA FOLDER[@NAME] ...] [PAGE_DIR DIR])
+#
+# Makes the browser page of a program on the framework (configured with
+# emcmake): DIR (default ${OM_WEB_PAGES_DIR}/TARGET, OM_WEB_PAGES_DIR defaulting
+# to the build folder's pages/) receives index.html, om-page.js, TARGET.js,
+# TARGET.wasm and TARGET.data, the bundle of the DATA folders, which the program
+# finds in its own folder (FOLDER as its last name, or as NAME). The program's
+# frames yield to the browser at the frame wait (Asyncify), its settings folder
+# lives in the browser's IndexedDB, and the page passes its address's arguments
+# (?args=--frames+100) to the program's command line.
+set(OM_WEB_FILES "${CMAKE_CURRENT_LIST_DIR}/../web" CACHE INTERNAL "")
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/om-page.js")  # installed: the page beside this file
+  set(OM_WEB_FILES "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
+endif()
+set(OM_WEB_PAGES_DIR "${CMAKE_BINARY_DIR}/pages" CACHE PATH "where om_web_program puts each program's page")
+
+function(om_web_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PAGE_DIR" "DATA")
+  if(NOT ARG_PAGE_DIR)
+    set(ARG_PAGE_DIR "${OM_WEB_PAGES_DIR}/${target}")
+  endif()
+  get_target_property(base ${target} SOURCE_DIR)
+  set(preload)
+  set(data_deps)
+  foreach(entry ${ARG_DATA})
+    string(REPLACE "@" ";" pair "${entry}")
+    list(GET pair 0 folder)
+    if(NOT IS_ABSOLUTE "${folder}")
+      set(folder "${base}/${folder}")
+    endif()
+    list(LENGTH pair n)
+    if(n GREATER 1)
+      list(GET pair 1 name)
+    else()
+      get_filename_component(name "${folder}" NAME)
+    endif()
+    list(APPEND preload "SHELL:--preload-file ${folder}@/${target}/${name}")
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS "${folder}/*")
+    list(APPEND data_deps ${files})
+  endforeach()
+  if(NOT preload)  # the program's folder exists even without data
+    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${target}-empty")
+    list(APPEND preload "SHELL:--preload-file ${CMAKE_CURRENT_BINARY_DIR}/${target}-empty@/${target}")
+  endif()
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${ARG_PAGE_DIR}"
+    LINK_DEPENDS "${data_deps}")
+  target_link_options(${target} PRIVATE
+    "SHELL:-s ASYNCIFY=1"
+    "SHELL:-s ASYNCIFY_IMPORTS=['om_web_wait_frame','om_web_show_box','om_web_sync_files']"
+    "SHELL:-s ASYNCIFY_STACK_SIZE=65536"
+    "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=67108864" "SHELL:-s TOTAL_STACK=1048576"
+    "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s FORCE_FILESYSTEM=1"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ENV']"
+    # SDL's browser audio calls these from its inline JavaScript.
+    "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${OM_WEB_FILES}/library_funcs.json"
+    "SHELL:-s ENVIRONMENT=web" -lidbfs.js ${preload})
+  # The page itself (configured now, so it is in place before the first build).
+  set(PROGRAM ${target})
+  configure_file("${OM_WEB_FILES}/index.html.in" "${ARG_PAGE_DIR}/index.html" @ONLY)
+  configure_file("${OM_WEB_FILES}/om-page.js" "${ARG_PAGE_DIR}/om-page.js" COPYONLY)
+endfunction()
