@@ -1,4 +1,4 @@
-// Installed families and the face behind a logical-font record, through
+// The desktop's installed families and the face behind a request, through
 // fontconfig. fontconfig's matching never fails (an unknown name quietly gives
 // some default face), so every match is checked against the name asked for.
 #include <fontconfig/fontconfig.h>
@@ -10,9 +10,10 @@
 #include <set>
 
 #include "font/engine.h"
+#include "font/faces.h"
 #include "plat/text.h"
 
-namespace plat::font {
+namespace plat::font::faces {
 namespace {
 
 struct PatternDeleter {
@@ -26,18 +27,7 @@ struct ObjectSetDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-std::string_view Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 const FcChar8* Fc(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
-
-// The program's own face names, which no installed face carries.
-struct NameMapping {
-  const char8_t* name;
-  const char* family;
-};
-constexpr NameMapping kOwnNames[] = {
-    {u8"標準ゴシック", "IPAGothic"},
-    {u8"標準明朝", "IPAMincho"},
-};
 
 bool CoversJapanese(const FcPattern* pattern) {
   FcLangSet* langs = nullptr;
@@ -60,16 +50,6 @@ std::string FirstFamily(const FcPattern* pattern) {
   return reinterpret_cast<const char*>(family);
 }
 
-// Family names compare as fontconfig compares them: without blanks or case.
-std::string FoldName(std::string_view name) {
-  std::string folded;
-  for (const char c : name) {
-    if (c == ' ') continue;
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return folded;
-}
-
 bool HasFamily(const FcPattern* pattern, const std::string& name) {
   const std::string wanted = FoldName(name);
   FcChar8* family = nullptr;
@@ -79,17 +59,7 @@ bool HasFamily(const FcPattern* pattern, const std::string& name) {
   return false;
 }
 
-// A CP932 name cut to fit the record's field, never inside a double-byte character.
-void CopyFaceName(std::string_view cp932, char (&field)[win::LF_FACESIZE]) {
-  size_t used = 0;
-  while (used < cp932.size()) {
-    const size_t step = (IsCp932LeadByte(static_cast<uint8_t>(cp932[used])) && used + 1 < cp932.size()) ? 2 : 1;
-    if (used + step > sizeof field - 1) break;
-    used += step;
-  }
-  std::memcpy(field, cp932.data(), used);
-  std::memset(field + used, 0, sizeof field - used);
-}
+}  // namespace
 
 std::vector<win::LOGFONTA> ListFamilies() {
   if (!FcInit()) return {};
@@ -134,19 +104,13 @@ std::vector<win::LOGFONTA> ListFamilies() {
   return list;
 }
 
-struct Request {
-  std::string family;  // UTF-8
-  bool serif = false;
-  int weight = FC_WEIGHT_REGULAR;
-  bool bold = false, italic = false, japanese = false;
-  bool standard = false;  // one of the program's own names
-};
+namespace {
 
 Pattern Match(const std::string& family, const Request& request, bool wantJapanese) {
   Pattern pattern(FcPatternCreate());
   if (!pattern) return nullptr;
   FcPatternAddString(pattern.get(), FC_FAMILY, Fc(family.c_str()));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.weight);
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(request.weight));
   FcPatternAddInteger(pattern.get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   if (wantJapanese) FcPatternAddString(pattern.get(), FC_LANG, Fc("ja"));
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
@@ -182,27 +146,7 @@ FaceChoice Describe(const FcPattern* match, const Request& request) {
   return choice;
 }
 
-Request MakeRequest(const win::LOGFONTA& logFont) {
-  Request request;
-  const std::string name = Cp932ToUtf8(std::string_view(logFont.lfFaceName, strnlen(logFont.lfFaceName, win::LF_FACESIZE)));
-  request.family = name;
-  for (const auto& own : kOwnNames) {
-    if (name == Utf8(own.name)) {
-      request.family = own.family;
-      request.standard = true;
-    }
-  }
-  const bool romanFamily = (logFont.lfPitchAndFamily & 0xF0) == win::FF_ROMAN;
-  request.serif = romanFamily || request.family.find(Utf8(u8"明朝")) != std::string::npos ||
-                  request.family.find("Mincho") != std::string::npos;
-  if (request.family.empty()) request.family = request.serif ? "IPAMincho" : "IPAGothic";
-  const int32_t weight = logFont.lfWeight <= 0 ? win::FW_NORMAL : std::min<int32_t>(logFont.lfWeight, 1000);
-  request.weight = FcWeightFromOpenType(weight);
-  request.bold = weight >= win::FW_BOLD;
-  request.italic = logFont.lfItalic != 0;
-  request.japanese = logFont.lfCharSet == win::SHIFTJIS_CHARSET;
-  return request;
-}
+}  // namespace
 
 FaceChoice Resolve(const Request& request) {
   if (!FcInit()) return {};
@@ -220,25 +164,4 @@ FaceChoice Resolve(const Request& request) {
   return match ? Describe(match.get(), request) : FaceChoice{};
 }
 
-}  // namespace
-
-const std::vector<win::LOGFONTA>& Families() {
-  static const std::vector<win::LOGFONTA> families = ListFamilies();
-  return families;
-}
-
-FaceChoice ChooseFace(const win::LOGFONTA& logFont) {
-  const Request request = MakeRequest(logFont);
-  const std::string key = request.family + '\0' + std::to_string(request.weight) + (request.italic ? "i" : "r") +
-                          (request.japanese ? "j" : "-") + (request.serif ? "s" : "-") +
-                          (request.standard ? "o" : "-");
-  static std::map<std::string, FaceChoice> chosen;
-  auto found = chosen.find(key);
-  if (found == chosen.end()) {
-    if (chosen.size() >= 256) chosen.clear();  // names come from the game; keep the table bounded
-    found = chosen.emplace(key, Resolve(request)).first;
-  }
-  return found->second;
-}
-
-}  // namespace plat::font
+}  // namespace plat::font::faces
