@@ -1,4 +1,4 @@
-# om_web_program(TARGET [DATA FOLDER[@NAME] ...] [PAGE_DIR DIR])
+# om_web_program(TARGET [DATA FOLDER[@NAME] ...] [FONTS FILE ...] [PAGE_DIR DIR])
 #
 # Makes the browser page of a program on the framework (configured with
 # emcmake): DIR (default ${OM_WEB_PAGES_DIR}/TARGET, OM_WEB_PAGES_DIR defaulting
@@ -13,9 +13,13 @@ if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/om-page.js")  # installed: the page beside 
   set(OM_WEB_FILES "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 endif()
 set(OM_WEB_PAGES_DIR "${CMAKE_BINARY_DIR}/pages" CACHE PATH "where om_web_program puts each program's page")
+# The Japanese faces the framework's standard font names stand for (Debian's
+# fonts-ipafont-gothic and fonts-ipafont-mincho), for a program's FONTS.
+find_file(OM_WEB_GOTHIC_FONT ipag.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_CMAKE_FIND_ROOT_PATH)
+find_file(OM_WEB_MINCHO_FONT ipam.ttf PATHS /usr/share/fonts/opentype/ipafont-mincho NO_CMAKE_FIND_ROOT_PATH)
 
 function(om_web_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PAGE_DIR" "DATA")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PAGE_DIR" "DATA;FONTS")
   if(NOT ARG_PAGE_DIR)
     set(ARG_PAGE_DIR "${OM_WEB_PAGES_DIR}/${target}")
   endif()
@@ -38,10 +42,11 @@ function(om_web_program target)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS "${folder}/*")
     list(APPEND data_deps ${files})
   endforeach()
-  if(NOT preload)  # the program's folder exists even without data
-    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${target}-empty")
-    list(APPEND preload "SHELL:--preload-file ${CMAKE_CURRENT_BINARY_DIR}/${target}-empty@/${target}")
-  endif()
+  foreach(font ${ARG_FONTS})
+    get_filename_component(name "${font}" NAME)
+    list(APPEND preload "SHELL:--preload-file ${font}@/${target}/fonts/${name}")
+    list(APPEND data_deps ${font})
+  endforeach()
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${ARG_PAGE_DIR}"
     LINK_DEPENDS "${data_deps}")
   target_link_options(${target} PRIVATE

@@ -5,6 +5,7 @@
 //
 // Address: index.html?args=--frames+600  the program's arguments (split at blanks)
 //          &script=TEXT                 a launcher script, given to --script
+//          &hold=N                      stop after frame N until omTest.release()
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -15,7 +16,9 @@
   const gesture = document.getElementById('gesture');
   const test = window.omTest = {
     exitStatus: null, boxes: [], log: [], persistErrors: [], audioStarted: false, running: false,
+    frames: 0, held: false, release: null,
   };
+  const holdAt = Number(params.get('hold')) || 0;
   const settingsRoot = '/home/web_user/.local/share/om';
 
   function note(text) { statusLine.textContent = text; }
@@ -102,7 +105,14 @@
   const channel = new MessageChannel();
   let turn = null;
   channel.port1.onmessage = function () { const t = turn; turn = null; if (t) t(); };
+  // One wait a frame: the count is the frames shown. ?hold=N stops after frame N
+  // until omTest.release() (the tests look at the page then).
   function waitFrame(mode, wakeUp) {
+    if (++test.frames === holdAt) {
+      test.held = true;
+      test.release = function () { test.held = false; test.release = null; wakeUp(); };
+      return;
+    }
     if (mode === 0) { requestAnimationFrame(function () { wakeUp(); }); return; }
     turn = wakeUp;  // a turn for the page without waiting for the display (no timer clamping)
     channel.port2.postMessage(0);
@@ -140,6 +150,7 @@
     preRun: [function () {
       ENV.OM_PROGRAM = '/' + program + '/' + program;
       ENV.SDL_VIDEODRIVER = 'emscripten';  // the page is the display
+      mkdirs('/' + program);  // the program's folder, with or without data
       if (script !== null) { mkdirs('/tmp'); FS.writeFile('/tmp/page-script.txt', script); }
       mkdirs(settingsRoot);
       try {
