@@ -5,8 +5,8 @@
 # to the build folder's pages/) receives index.html, om-page.js, TARGET.js,
 # TARGET.wasm and TARGET.data, the bundle of the DATA folders, which the program
 # finds in its own folder (FOLDER as its last name, or as NAME). The program's
-# frames yield to the browser at the frame wait (Asyncify), its settings folder
-# lives in the browser's IndexedDB, and the page passes its address's arguments
+# frames yield to the browser at the frame wait (Asyncify), the files it writes
+# (settings) are kept in the browser's IndexedDB and back in place on a reload, and the page passes its address's arguments
 # (?args=--frames+100) to the program's command line.
 set(OM_WEB_FILES "${CMAKE_CURRENT_LIST_DIR}/../web" CACHE INTERNAL "")
 if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/om-page.js")  # installed: the page beside this file
@@ -51,14 +51,14 @@ function(om_web_program target)
     LINK_DEPENDS "${data_deps}")
   target_link_options(${target} PRIVATE
     "SHELL:-s ASYNCIFY=1"
-    "SHELL:-s ASYNCIFY_IMPORTS=['om_web_wait_frame','om_web_show_box','om_web_sync_files']"
+    "SHELL:-s ASYNCIFY_IMPORTS=['om_web_wait_frame','om_web_show_box','om_web_keep_files']"
     "SHELL:-s ASYNCIFY_STACK_SIZE=65536"
     "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=67108864" "SHELL:-s TOTAL_STACK=1048576"
     "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s FORCE_FILESYSTEM=1"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ENV']"
     # SDL's browser audio calls these from its inline JavaScript.
     "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${OM_WEB_FILES}/library_funcs.json"
-    "SHELL:-s ENVIRONMENT=web" -lidbfs.js ${preload})
+    "SHELL:-s ENVIRONMENT=web" ${preload})
   # The page itself (configured now, so it is in place before the first build).
   set(PROGRAM ${target})
   configure_file("${OM_WEB_FILES}/index.html.in" "${ARG_PAGE_DIR}/index.html" @ONLY)

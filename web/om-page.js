@@ -1,6 +1,6 @@
 // The page around a program on the framework: loads it with its data (progress in
-// the bar), passes the address's arguments to its command line, keeps its settings
-// folder in IndexedDB, shows its message boxes in the page, starts sound on the
+// the bar), passes the address's arguments to its command line, keeps the files it
+// writes (its settings) in IndexedDB and puts them back on the next load, shows its message boxes in the page, starts sound on the
 // first gesture and scales the canvas sharply. window.omTest is the tests' view.
 //
 // Address: index.html?args=--frames+600  the program's arguments (split at blanks)
@@ -19,7 +19,6 @@
     frames: 0, held: false, release: null,
   };
   const holdAt = Number(params.get('hold')) || 0;
-  const settingsRoot = '/home/web_user/.local/share/om';
 
   function note(text) { statusLine.textContent = text; }
   function log(text, error) {
@@ -36,16 +35,22 @@
     const Tracked = function (options) {
       const c = new Native(options);
       contexts.push(c);
-      if (c.state !== 'running') gesture.style.display = 'flex';
+      // Browsers hold it back until a gesture in the page; the prompt stays until
+      // the page's first one (where a browser lets it run sooner, as well).
+      if (!started) gesture.style.display = 'flex';
       return c;
     };
     Tracked.prototype = Native.prototype;
     window.AudioContext = window.webkitAudioContext = Tracked;
   }
+  let started = false;
   function startSound() {
+    started = true;
     gesture.style.display = 'none';
     for (const c of contexts) if (c.state !== 'running' && c.state !== 'closed') c.resume();
     test.audioStarted = contexts.length > 0;
+    test.audioTime = function () { return Math.max.apply(null, contexts.map(function (c) { return c.currentTime; })); };
+    test.audioRunning = function () { return contexts.length > 0 && contexts.every(function (c) { return c.state === 'running'; }); };
   }
   for (const type of ['keydown', 'mousedown', 'touchstart']) window.addEventListener(type, startSound, true);
 
@@ -117,11 +122,56 @@
     turn = wakeUp;  // a turn for the page without waiting for the display (no timer clamping)
     channel.port2.postMessage(0);
   }
+  // ---- the files the program writes, kept in IndexedDB by path ----
+  const storeName = 'files';
+  function openStore(done) {
+    let request;
+    try {
+      request = indexedDB.open('om-' + program, 1);
+    } catch (e) { done(null, String(e && e.message || e)); return; }
+    request.onupgradeneeded = function () { request.result.createObjectStore(storeName); };
+    request.onsuccess = function () { done(request.result, null); };
+    request.onerror = function () { done(null, String(request.error && request.error.message || 'IndexedDB cannot be opened')); };
+  }
+  function keepFiles(paths, done) {
+    openStore(function (db, why) {
+      if (!db) { persistFailed(why); done(false); return; }
+      let tx;
+      try {
+        tx = db.transaction(storeName, 'readwrite');
+        const store = tx.objectStore(storeName);
+        for (const p of paths) {
+          let bytes = null;
+          try { bytes = FS.readFile(p); } catch (e) { /* removed */ }
+          if (bytes) store.put(bytes, p); else store.delete(p);
+        }
+      } catch (e) { db.close(); persistFailed(String(e && e.message || e)); done(false); return; }
+      tx.oncomplete = function () { db.close(); done(true); };
+      tx.onerror = tx.onabort = function () { db.close(); persistFailed(String(tx.error && tx.error.message || 'not stored')); done(false); };
+    });
+  }
+  let restored = [];
+  function loadKept(done) {
+    openStore(function (db, why) {
+      if (!db) { persistFailed(why); done(); return; }
+      try {
+        const tx = db.transaction(storeName, 'readonly'), store = tx.objectStore(storeName);
+        const keys = store.getAllKeys(), values = store.getAll();
+        tx.oncomplete = function () {
+          restored = keys.result.map(function (k, i) { return [k, values.result[i]]; });
+          db.close();
+          done();
+        };
+        tx.onerror = tx.onabort = function () { db.close(); persistFailed(String(tx.error && tx.error.message || 'not read')); done(); };
+      } catch (e) { db.close(); persistFailed(String(e && e.message || e)); done(); }
+    });
+  }
+
   function persistFailed(why) {
     test.persistErrors.push(why);
     note('The settings could not be kept in this browser (' + why + '); they are lost when the page reloads.');
   }
-  window.OmPage = { showBox: showBox, waitFrame: waitFrame, persistFailed: persistFailed };
+  window.OmPage = { showBox: showBox, waitFrame: waitFrame, keepFiles: keepFiles };
 
   // ---- the program ----
   const args = ['--scale', '1'];
@@ -148,27 +198,23 @@
       if (text) note(text.replace(/\(\d.*\)/, '').trim() || 'Loading…');
     },
     preRun: [function () {
-      ENV.OM_PROGRAM = '/' + program + '/' + program;
       ENV.SDL_VIDEODRIVER = 'emscripten';  // the page is the display
       mkdirs('/' + program);  // the program's folder, with or without data
       if (script !== null) { mkdirs('/tmp'); FS.writeFile('/tmp/page-script.txt', script); }
-      mkdirs(settingsRoot);
-      try {
-        FS.mount(IDBFS, {}, settingsRoot);
-      } catch (e) {
-        persistFailed(String(e && e.message || e));
-        return;
-      }
-      addRunDependency('om-settings');
-      FS.syncfs(true, function (error) {
-        if (error) persistFailed(String(error.message || error.errno || error));
-        removeRunDependency('om-settings');
-      });
+      // The program finds its folder as a Linux program does.
+      mkdirs('/proc/self');
+      try { FS.symlink('/' + program + '/' + program, '/proc/self/exe'); } catch (e) { /* there */ }
+      addRunDependency('om-kept-files');
+      loadKept(function () { removeRunDependency('om-kept-files'); });
     }],
     onRuntimeInitialized: function () {
-      // The data bundle is the program's folder, as an installed game's is: read only,
-      // so its settings go to the user's data folder (kept in IndexedDB).
-      try { FS.chmod('/' + program, 0o555); } catch (e) { /* a program without data */ }
+      // The files kept from earlier runs, over the data bundle (now unpacked).
+      for (const [file, bytes] of restored) {
+        try {
+          mkdirs(file.slice(0, file.lastIndexOf('/')));
+          FS.writeFile(file, bytes);
+        } catch (e) { persistFailed('cannot restore ' + file + ': ' + (e && e.message || e)); }
+      }
       progress.value = progress.max;
       note('Running');
       test.running = true;

@@ -106,8 +106,8 @@ function keep(name, bytes) {
 }
 
 // ---- the native program ----
-function native(program, args) {
-  execFileSync(path.join(nativeDir, program), args, { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+function native(program, args, env = {}) {
+  execFileSync(path.join(nativeDir, program), args, { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy', ...env } });
 }
 function nativeCapture(script, frame, extra = []) {
   const scriptFile = path.join(work, `native-${frame}-${Math.random().toString(36).slice(2)}.txt`);
@@ -129,7 +129,14 @@ async function open(pathAndQuery, { context, before } = {}) {
   await page.goto(base + pathAndQuery);
   return { page, errors };
 }
-const until = (page, condition, arg) => page.waitForFunction(condition, { timeout: HANG, polling: 50 }, arg);
+// Waits for the condition; a program that stopped (abort) fails at once.
+async function until(page, condition, arg) {
+  await page.waitForFunction(`(window.omTest && omTest.exitStatus === 'abort') || (${condition})(${JSON.stringify(arg)})`,
+    { timeout: HANG, polling: 50 });
+  if (await page.evaluate(() => omTest.exitStatus === 'abort')) {
+    throw new Error('the program stopped: ' + await page.evaluate(() => document.getElementById('status').textContent));
+  }
+}
 const ended = page => until(page, () => window.omTest && omTest.exitStatus !== null).then(() => page.evaluate(() => omTest.exitStatus));
 async function readPageFile(page, file) {
   const text = await page.evaluate(f => {
@@ -152,6 +159,23 @@ const query = (params) => '?' + Object.entries(params).map(([k, v]) => `${k}=${e
 const PLAY = ['25 key down LEFT', '26 key up LEFT', '40 key down RIGHT', '41 key up RIGHT', '43 key down RIGHT', '44 key up RIGHT',
   '60 key down DOWN', '170 key up DOWN', '230 key down LEFT', '231 key up LEFT', '232 key down LEFT', '233 key up LEFT',
   '300 key down DOWN', '377 key up DOWN', '420 mouse move 333 217'].join('\n') + '\n';
+
+// A 16-bit PCM WAV file: its length in seconds and its level (RMS, dB of full scale).
+function wavLevel(bytes) {
+  const b = Buffer.from(bytes);
+  let at = 12, rate = 0, channels = 0, samples = null;
+  while (at + 8 <= b.length) {
+    const id = b.toString('latin1', at, at + 4), size = b.readUInt32LE(at + 4);
+    if (id === 'fmt ') { channels = b.readUInt16LE(at + 10); rate = b.readUInt32LE(at + 12); }
+    if (id === 'data') samples = b.subarray(at + 8, at + 8 + Math.min(size, b.length - at - 8));
+    at += 8 + size + (size & 1);
+  }
+  if (!samples || !rate) throw new Error('not a WAV file');
+  let sum = 0;
+  const n = samples.length >> 1;
+  for (let i = 0; i < n; ++i) { const v = samples.readInt16LE(i * 2) / 32768; sum += v * v; }
+  return { seconds: n / channels / rate, db: 10 * Math.log10(sum / Math.max(1, n) || 1e-12) };
+}
 
 const cases = {
   // The page loads without a console error and shows the game's first frames as
@@ -271,6 +295,39 @@ const cases = {
     return `box "${text.split('\n')[0]}", exit status 1`;
   },
 
+  // Sound waits for a gesture ("click or press a key to start"); after the click
+  // the same mixer plays through the browser's audio: the capture of a soundtoy
+  // run is not silent, lasts as long as the browser's audio played,
+  // and has the level of the native capture of as many frames (both without MIDI,
+  // which the browser build does not play).
+  async audio() {
+    const frames = 300;
+    const { page, errors } = await open('soundtoy/' + query({ args: `--frames ${frames} --audio-capture /tmp/mix.wav`, hold: 2 }));
+    await until(page, () => omTest.held);
+    const prompt = await page.$eval('#gesture', e => getComputedStyle(e).display !== 'none' ? e.textContent.trim() : '');
+    if (prompt !== 'click or press a key to start') throw new Error(`before a gesture the page shows "${prompt}"`);
+    await page.click('#canvas');
+    await until(page, () => omTest.audioStarted && omTest.audioRunning());
+    if (await page.$eval('#gesture', e => getComputedStyle(e).display !== 'none')) throw new Error('the prompt stays after the click');
+    await page.evaluate(() => { omTest.release(); });
+    const status = await ended(page);
+    if (status !== 0) throw new Error(`exit status ${status}`);
+    const played = await page.evaluate(() => omTest.audioTime());  // the seconds the browser's audio played
+    const web = wavLevel(await readPageFile(page, '/tmp/mix.wav'));
+    const out = path.join(work, 'soundtoy.wav');
+    native('examples/soundtoy/soundtoy', ['--headless', '--frames', String(frames), '--audio-capture', out],
+      { OM_SOUNDFONT: path.join(work, 'no-soundfont.sf2') });
+    const desk = wavLevel(fs.readFileSync(out));
+    const figures = `${web.seconds.toFixed(2)} s (the browser played ${played.toFixed(2)} s) at ${web.db.toFixed(2)} dB, native ${desk.seconds.toFixed(2)} s at ${desk.db.toFixed(2)} dB`;
+    if (web.db < -45) throw new Error('the browser\'s mix is silent: ' + figures);
+    // The audio clock and the page's clock agree to about one of SDL's buffers (4096 samples, 93 ms) either side.
+    if (Math.abs(web.seconds - played) > 0.25) throw new Error('the capture is not as long as what the browser played: ' + figures);
+    if (Math.abs(web.db - desk.db) > 1) throw new Error('the levels differ by more than 1 dB: ' + figures);
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return figures;
+  },
+
   // A question box answered with the keyboard: Escape is No, as on the desktop.
   async ask() {
     const results = [];
@@ -294,7 +351,8 @@ const cases = {
   base = `http://127.0.0.1:${server.address().port}/`;
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--window-size=800,600'],
+    // Sound held back until a gesture, as a browser on a desktop does.
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--window-size=800,600', '--autoplay-policy=user-gesture-required'],
   });
   let failed = 0;
   for (const name of chosen.length ? chosen : Object.keys(cases)) {

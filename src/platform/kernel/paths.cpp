@@ -180,15 +180,17 @@ std::FILE* fopen(const char* path, const char* mode) {
   std::string hostMode;
   for (const char* m = mode; *m; ++m)
     if (*m != 't') hostMode += *m;  // text mode is the only mode on this host
-  std::FILE* file = std::fopen(plat::ToHostPath(path).c_str(), hostMode.c_str());
-  if (file && hostMode.find_first_of("wa+") != std::string::npos) plat::host::NoteFileChanged();
+  const std::string host = plat::ToHostPath(path);
+  std::FILE* file = std::fopen(host.c_str(), hostMode.c_str());
+  if (file && hostMode.find_first_of("wa+") != std::string::npos) plat::host::NoteFileChanged(host);
   return file;
 }
 
 int remove(const char* path) {
   if (!path) return -1;
-  const int result = std::remove(plat::ToHostPath(path).c_str());
-  if (result == 0) plat::host::NoteFileChanged();
+  const std::string host = plat::ToHostPath(path);
+  const int result = std::remove(host.c_str());
+  if (result == 0) plat::host::NoteFileChanged(host);
   return result;
 }
 

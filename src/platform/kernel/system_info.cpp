@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "kernel/program_path.h"
 #include "plat/paths.h"
 #include "plat/platform.h"
 #include "win/kernel.h"
@@ -48,8 +47,11 @@ HMODULE GetModuleHandleA(const char* name) {
 }
 
 DWORD GetModuleFileNameA(HMODULE, char* buffer, DWORD size) {
-  std::string path = plat::ProgramHostPath();
-  if (path.empty()) return 0;
+  char host[4096];
+  const ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+  if (n <= 0) return 0;
+  host[n] = '\0';
+  std::string path = host;
   if (!plat::ProgramDirectory.empty()) {
     const size_t slash = path.rfind('/');
     path = plat::ProgramDirectory + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);

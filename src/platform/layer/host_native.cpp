@@ -5,7 +5,8 @@ namespace plat::host {
 
 void BetweenFrames(bool) {}
 void WaitAnimationFrame() {}
-void NoteFileChanged() {}
+void NoteFileChanged(const std::string&) {}
+bool HasThreads() { return true; }
 void Flush() {}
 int EndProgram(int status) { return status; }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/audio.h"
+#include "layer/host.h"
 
 namespace plat::audio {
 namespace {
@@ -59,7 +60,7 @@ class SdlDriver final : public Driver {
   }
 
   void Sync() override {}
-  bool Threaded() const override { return true; }
+  bool Threaded() const override { return host::HasThreads(); }  // SDL calls back on its own thread, where there are threads
 
  private:
   static void Callback(void* user, Uint8* stream, int length) {
