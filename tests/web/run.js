@@ -92,17 +92,39 @@ function readPng(bytes) {  // 8-bit RGB or RGBA, not interlaced: what Chromium's
 }
 
 // The largest difference of one channel between two pictures of one size.
-function largestDifference(a, b) {
+function largestDifference(a, b) { return compare(a, b).most; }
+// ... and the share of pixels with a channel more than `step` apart.
+function compare(a, b, step = 8) {
   if (a.width !== b.width || a.height !== b.height) throw new Error(`sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}`);
-  let most = 0;
-  for (let i = 0; i < a.rgb.length; ++i) most = Math.max(most, Math.abs(a.rgb[i] - b.rgb[i]));
-  return most;
+  let most = 0, beyond = 0;
+  for (let i = 0; i < a.rgb.length; i += 3) {
+    const d = Math.max(Math.abs(a.rgb[i] - b.rgb[i]), Math.abs(a.rgb[i + 1] - b.rgb[i + 1]), Math.abs(a.rgb[i + 2] - b.rgb[i + 2]));
+    most = Math.max(most, d);
+    if (d > step) beyond++;
+  }
+  return { most, beyond: beyond / (a.width * a.height) };
 }
 
 // OM_WEB_KEEP=DIR keeps the pictures of a failed comparison there.
 function keep(name, bytes) {
   const dir = process.env.OM_WEB_KEEP;
   if (dir) fs.writeFileSync(path.join(dir, name), bytes);
+}
+
+// The box holding every pixel in which two pictures differ; null when they are equal.
+function differingBox(a, b) {
+  let x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
+  for (let y = 0; y < a.height; ++y) {
+    for (let x = 0; x < a.width; ++x) {
+      const i = (y * a.width + x) * 3;
+      if (a.rgb[i] === b.rgb[i] && a.rgb[i + 1] === b.rgb[i + 1] && a.rgb[i + 2] === b.rgb[i + 2]) continue;
+      x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+    }
+  }
+  return x1 < 0 ? null : { x0, y0, x1, y1 };
+}
+function blank(p, box) {
+  for (let y = box.y0; y <= box.y1; ++y) p.rgb.fill(0, (y * p.width + box.x0) * 3, (y * p.width + box.x1 + 1) * 3);
 }
 
 // ---- the native program ----
@@ -326,6 +348,56 @@ const cases = {
     if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
     await page.close();
     return figures;
+  },
+
+  // Every scene of the tour in the page against the native run of it: within one
+  // 5-bit step (8) in every channel. Scenes with random drawing (the framework seeds
+  // rand() with the time) are compared outside the box in which two native runs
+  // seeded in different seconds already differ.
+  async tour() {
+    const tourDir = 'examples/tour/tour';
+    const list = execFileSync(path.join(nativeDir, tourDir), ['--headless', '--frames', '1'], { env: process.env }).toString();
+    const scenes = (/scenes: (.*)/.exec(list) || [])[1].trim().split(/\s+/);
+    const frames = [23, 61];
+    const results = [];
+    const nativeRun = (scene, tag) => {
+      const outs = frames.map(f => path.join(work, `tour-${scene}-${f}-${tag}.bmp`));
+      native(tourDir, ['--headless', '--no-sound', '--frames', String(frames[1]), ...frames.flatMap((f, i) => ['--capture', `${f}:${outs[i]}`]), '--', `scene=${scene}`]);
+      return outs.map(o => readBmp(fs.readFileSync(o)));
+    };
+    for (const scene of scenes) {
+      const args = `--virtual-clock --no-sound --frames ${frames[1]} ` + frames.map(f => `--capture ${f}:/tmp/t${f}.bmp`).join(' ') + ` -- scene=${scene}`;
+      const { page, errors } = await open('tour/' + query({ args }));
+      const second = Math.floor(Date.now() / 1000);
+      const first = nativeRun(scene, 'a');
+      while (Math.floor(Date.now() / 1000) === second) await new Promise(r => setImmediate(r));  // the next second: another seed
+      const other = nativeRun(scene, 'b');
+      const status = await ended(page);
+      if (status !== 0) throw new Error(`${scene}: exit status ${status}`);
+      // One box for the scene's frames, a few pixels wider (a random offset moves its whole picture).
+      let box = null;
+      for (let i = 0; i < frames.length; ++i) {
+        const b = differingBox(first[i], other[i]);
+        if (b) box = box ? { x0: Math.min(box.x0, b.x0), y0: Math.min(box.y0, b.y0), x1: Math.max(box.x1, b.x1), y1: Math.max(box.y1, b.y1) } : b;
+      }
+      if (box) {
+        const w = first[0].width, h = first[0].height;
+        box = { x0: Math.max(0, box.x0 - 8), y0: Math.max(0, box.y0 - 8), x1: Math.min(w - 1, box.x1 + 8), y1: Math.min(h - 1, box.y1 + 8) };
+      }
+      let most = 0;
+      const random = box !== null;
+      for (let i = 0; i < frames.length; ++i) {
+        const got = readBmp(await readPageFile(page, `/tmp/t${frames[i]}.bmp`));
+        if (box) { blank(got, box); blank(first[i], box); }
+        const c = compare(got, first[i]);
+        if (c.most > 8) throw new Error(`${scene}: frame ${frames[i]} differs from the native frame by ${c.most} in a channel (${(c.beyond * 100).toFixed(2)} % of its pixels)`);
+        most = Math.max(most, c.most);
+      }
+      if (errors.length) throw new Error(`${scene}: console errors: ` + errors.join(' | '));
+      await page.close();
+      results.push(`${scene} ${most}${random ? ' (random part left out)' : ''}`);
+    }
+    return 'largest difference per scene: ' + results.join(', ');
   },
 
   // A question box answered with the keyboard: Escape is No, as on the desktop.
