@@ -45,6 +45,14 @@ string(REGEX REPLACE "/$" "" OM_PC_TO_PREFIX "${OM_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/om.pc.in ${PROJECT_BINARY_DIR}/packaging/om.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/om.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+if(OM_TARGET STREQUAL "web")
+  # A game's page is made by om_web_program, installed beside the package with the page's files.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/web.cmake ${PROJECT_SOURCE_DIR}/web/index.html.in
+                ${PROJECT_SOURCE_DIR}/web/om-page.js ${PROJECT_SOURCE_DIR}/web/library_funcs.json
+          DESTINATION ${OM_CMAKE_DIR})
+  return()
+endif()
+
 # The game loads bmp\ from its own folder, so it lives in a folder of its own.
 install(TARGETS pilefall RUNTIME DESTINATION ${OM_GAME_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/bmp DESTINATION ${OM_GAME_DIR})

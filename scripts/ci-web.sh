@@ -15,6 +15,14 @@ if [ ${#need[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y "${need[@]}"
 fi
 for game in pilefall tour soundtoy webprobe; do scripts/web.sh --no-serve "$game" >/dev/null; done
+# The installed package: a game maker's own game built for the browser with it.
+export NODE_PATH=/usr/share/nodejs
+rm -rf build-web/prefix build-web/tinygame-build
+cmake --build build-web/cmake -j "${OM_JOBS:-4}" >/dev/null
+cmake --install build-web/cmake --prefix "$PWD/build-web/prefix" >/dev/null
+emcmake cmake -S tests/web/tinygame -B build-web/tinygame-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -Dom_DIR="$PWD/build-web/prefix/lib/cmake/om" -DOM_WEB_PAGES_DIR="$PWD/build-web" >/dev/null
+cmake --build build-web/tinygame-build -j "${OM_JOBS:-4}" >/dev/null
 if [ ! -x "$native/src/game/pilefall" ] || [ ! -x "$native/examples/tour/tour" ]; then
   [ -f "$native/build.ninja" ] || cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize
   cmake --build "$native" --target pilefall tour soundtoy -j "${OM_JOBS:-4}"

@@ -17,7 +17,9 @@
   const test = window.omTest = {
     exitStatus: null, boxes: [], log: [], persistErrors: [], audioStarted: false, running: false,
     frames: 0, held: false, release: null,
+    frameMs: [],  // each frame's script time (from the page's turn back to the program until its next wait)
   };
+  let resumedAt = 0;
   const holdAt = Number(params.get('hold')) || 0;
 
   function note(text) { statusLine.textContent = text; }
@@ -113,6 +115,13 @@
   // One wait a frame: the count is the frames shown. ?hold=N stops after frame N
   // until omTest.release() (the tests look at the page then).
   function waitFrame(mode, wakeUp) {
+    const now = performance.now();
+    if (resumedAt) {
+      test.frameMs.push(now - resumedAt);
+      if (test.frameMs.length > 100000) test.frameMs.length = 0;
+    }
+    const resume = wakeUp;
+    wakeUp = function () { resumedAt = performance.now(); resume(); };
     if (++test.frames === holdAt) {
       test.held = true;
       test.release = function () { test.held = false; test.release = null; wakeUp(); };

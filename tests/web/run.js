@@ -2,6 +2,7 @@
 // checked against the native build's headless runs of the same scripts.
 //
 //   node run.js --pages DIR --native DIR [CASE...]
+//   node run.js --pages DIR --native RELEASE-BUILD bench   (the speed table)
 //
 // --pages is the folder of the pages (build-web), --native the native build
 // folder (its src/game/pilefall). Every wait is for a condition (a frame, the
@@ -400,6 +401,21 @@ const cases = {
     return 'largest difference per scene: ' + results.join(', ');
   },
 
+  // A game built against the installed package (om_web_program) runs in its page:
+  // its picture is drawn where it puts it, and the run ends cleanly.
+  async installed() {
+    const { page, errors } = await open('tinygame/' + query({ args: '--virtual-clock --frames 20 --capture 20:/tmp/tiny.bmp' }));
+    const status = await ended(page);
+    if (status !== 0) throw new Error(`exit status ${status}`);
+    const shot = readBmp(await readPageFile(page, '/tmp/tiny.bmp'));
+    const at = (x, y) => shot.rgb.subarray((y * shot.width + x) * 3, (y * shot.width + x) * 3 + 3);
+    const inside = at(115, 115), outside = at(300, 400);
+    if (Math.max(...inside) < 40 || Math.max(...outside) !== 0) throw new Error(`no picture at (115,115): ${[...inside]}, background ${[...outside]}`);
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `the tile is drawn (${[...inside].join(',')})`;
+  },
+
   // A question box answered with the keyboard: Escape is No, as on the desktop.
   async ask() {
     const results = [];
@@ -418,6 +434,36 @@ const cases = {
   },
 };
 
+// Benchmarks, run only when named: `bench` times every tour scene and the practice
+// frame in the page (script time a frame, Asyncify's unwinding included) and in the
+// native build (OM_FRAME_TIMES of a headless run; give a Release build as --native).
+const median = v => { const s = [...v].sort((a, b) => a - b); return s.length ? s[s.length >> 1] : NaN; };
+const benchCases = {
+  async bench() {
+    const frames = 360, skip = 60;
+    const programs = [];
+    const list = execFileSync(path.join(nativeDir, 'examples/tour/tour'), ['--headless', '--frames', '1'], { env: process.env }).toString();
+    for (const scene of (/scenes: (.*)/.exec(list) || [])[1].trim().split(/\s+/)) programs.push(['tour', 'examples/tour/tour', scene, ['--', `scene=${scene}`]]);
+    programs.push(['pilefall', 'src/game/pilefall', 'pilefall', [], PLAY]);
+    const rows = [];
+    for (const [page, exe, name, extra, script] of programs) {
+      const args = `--virtual-clock --no-sound --frames ${frames} ${extra.join(' ')}`;
+      const opened = await open(`${page}/` + query(script ? { args, script } : { args }));
+      if (await ended(opened.page) !== 0) throw new Error(`${name}: the page's run failed`);
+      const web = median((await opened.page.evaluate(() => omTest.frameMs)).slice(skip));
+      await opened.page.close();
+      const times = path.join(work, `times-${name}.txt`), nativeArgs = ['--headless', '--no-sound', '--frames', String(frames)];
+      if (script) { fs.writeFileSync(path.join(work, 'bench.txt'), script); nativeArgs.push('--script', path.join(work, 'bench.txt')); }
+      native(exe, [...nativeArgs, ...extra], { OM_FRAME_TIMES: times });
+      const desk = median(fs.readFileSync(times, 'utf8').trim().split('\n').map(Number).slice(skip)) / 1000;
+      rows.push(`| ${name} | ${web.toFixed(3)} | ${desk.toFixed(3)} | ${(web / desk).toFixed(2)} |`);
+    }
+    const table = ['| scene | browser ms/frame | native ms/frame | ratio |', '|---|---:|---:|---:|', ...rows].join('\n');
+    console.log(table);
+    return `${rows.length} programs timed (median of frames ${skip + 1}..${frames})`;
+  },
+};
+
 (async () => {
   server = await serve();
   base = `http://127.0.0.1:${server.address().port}/`;
@@ -430,8 +476,9 @@ const cases = {
   for (const name of chosen.length ? chosen : Object.keys(cases)) {
     const start = Date.now();
     try {
-      if (!cases[name]) throw new Error('no such case');
-      const what = await cases[name]();
+      const run = cases[name] || benchCases[name];
+      if (!run) throw new Error('no such case');
+      const what = await run();
       console.log(`ok   ${name} (${((Date.now() - start) / 1000).toFixed(1)} s): ${what}`);
     } catch (e) {
       failed++;
