@@ -6,6 +6,7 @@
 // Address: index.html?args=--frames+600  the program's arguments (split at blanks)
 //          &script=TEXT                 a launcher script, given to --script
 //          &hold=N                      stop after frame N until omTest.release()
+//          &env=NAME=VALUE              an environment variable of the program (repeatable)
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -208,6 +209,10 @@
     },
     preRun: [function () {
       ENV.SDL_VIDEODRIVER = 'emscripten';  // the page is the display
+      for (const pair of params.getAll('env')) {
+        const eq = pair.indexOf('=');
+        if (eq > 0) ENV[pair.slice(0, eq)] = pair.slice(eq + 1);
+      }
       mkdirs('/' + program);  // the program's folder, with or without data
       if (script !== null) { mkdirs('/tmp'); FS.writeFile('/tmp/page-script.txt', script); }
       // The program finds its folder as a Linux program does.

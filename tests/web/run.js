@@ -448,7 +448,8 @@ const benchCases = {
     const rows = [];
     for (const [page, exe, name, extra, script] of programs) {
       const args = `--virtual-clock --no-sound --frames ${frames} ${extra.join(' ')}`;
-      const opened = await open(`${page}/` + query(script ? { args, script } : { args }));
+      const env = process.env.OM_WEB_BENCH_ENV;  // e.g. SDL_RENDER_DRIVER=software, to compare presents
+      const opened = await open(`${page}/` + query({ args, ...(script ? { script } : {}), ...(env ? { env } : {}) }));
       if (await ended(opened.page) !== 0) throw new Error(`${name}: the page's run failed`);
       const web = median((await opened.page.evaluate(() => omTest.frameMs)).slice(skip));
       await opened.page.close();
