@@ -67,8 +67,8 @@ foreach(target ${om_targets})
     get_filename_component(folder ${source} DIRECTORY)
     if(NOT copy IN_LIST om_copies)
       add_custom_command(OUTPUT ${copy}
-        COMMAND om_cp932_escape ${source} ${copy}
-        DEPENDS ${source} om_cp932_escape
+        COMMAND ${OM_CP932_ESCAPE} ${source} ${copy}
+        DEPENDS ${source} ${OM_CP932_ESCAPE}
         COMMENT "CP932 copy of ${rel}" VERBATIM)
       list(APPEND om_copies ${copy})
     endif()

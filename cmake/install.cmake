@@ -33,14 +33,19 @@ else()
 endif()
 target_link_options(omplatform INTERFACE $<INSTALL_INTERFACE:${OM_PACKAGE_LINK_OPTIONS}>)
 
-install(TARGETS omplatform om ommain EXPORT omTargets
+set_target_properties(om_deps PROPERTIES EXPORT_NAME deps)
+install(TARGETS om_deps omplatform om ommain EXPORT omTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/om DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/platform/include/win DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT omTargets NAMESPACE om:: DESTINATION ${OM_CMAKE_DIR})
 # The CP932 escape tool for games built with clang, run at their build time.
-install(TARGETS om_cp932_escape RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/om)
+if(TARGET om_cp932_escape)
+  install(TARGETS om_cp932_escape RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/om)
+else()  # a cross build's escaper, made for the build machine
+  install(PROGRAMS ${OM_CP932_ESCAPE} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/om)
+endif()
 set(OM_CP932_ESCAPE_PATH ${CMAKE_INSTALL_LIBEXECDIR}/om/om_cp932_escape)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/omCp932.cmake DESTINATION ${OM_CMAKE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/packaging/omConfig.cmake.in
@@ -55,6 +60,14 @@ file(RELATIVE_PATH OM_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" OM_PC_TO_PREFIX "${OM_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/om.pc.in ${PROJECT_BINARY_DIR}/packaging/om.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/om.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+if(OM_TARGET STREQUAL "web")
+  # A game's page is made by om_web_program, installed beside the package with the page's files.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/web.cmake ${PROJECT_SOURCE_DIR}/web/index.html.in
+                ${PROJECT_SOURCE_DIR}/web/om-page.js ${PROJECT_SOURCE_DIR}/web/library_funcs.json
+          DESTINATION ${OM_CMAKE_DIR})
+  return()
+endif()
 
 # The game loads bmp\ from its own folder, so it lives in a folder of its own.
 install(TARGETS pilefall RUNTIME DESTINATION ${OM_GAME_DIR})

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "kernel/handles.h"
+#include "layer/host.h"
 #include "plat/text.h"
 #include "win/crt.h"
 #include "win/kernel.h"
@@ -221,10 +222,19 @@ std::FILE* fopen(const char* path, const char* mode) {
   std::string hostMode;
   for (const char* m = mode; *m; ++m)
     if (*m != 't') hostMode += *m;  // text mode is the only mode on this host
-  return plat::OpenHostFile(plat::ToHostPath(path), hostMode.c_str());
+  const std::string host = plat::ToHostPath(path);
+  std::FILE* file = plat::OpenHostFile(host, hostMode.c_str());
+  if (file && hostMode.find_first_of("wa+") != std::string::npos) plat::host::NoteFileChanged(host);
+  return file;
 }
 
-int remove(const char* path) { return path ? std::remove(plat::ToHostPath(path).c_str()) : -1; }
+int remove(const char* path) {
+  if (!path) return -1;
+  const std::string host = plat::ToHostPath(path);
+  const int result = std::remove(host.c_str());
+  if (result == 0) plat::host::NoteFileChanged(host);
+  return result;
+}
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   if (!pattern || !data) {

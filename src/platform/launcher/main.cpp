@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "layer/host.h"
 #include "plat/display_test.h"
 #include "plat/options.h"
 #include "plat/platform.h"
@@ -66,5 +67,5 @@ int main(int argc, char** argv) {
     result = 1;
   }
   if (plat::OutputFailed()) result = 1;
-  return result;
+  return plat::host::EndProgram(result);
 }

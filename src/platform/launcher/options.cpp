@@ -125,6 +125,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& options, s
       return ParseOutcome::Help;
     } else if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--virtual-clock") {
+      options.virtualClock = true;
     } else if (arg == "--no-sound") {
       options.noSound = true;
     } else if (arg == "--frames") {
@@ -185,6 +187,8 @@ std::string HelpText(const std::string& program, const std::string& programHelp)
 
 Options:
   --headless              run without a window or sound card (needed where there is no display)
+  --virtual-clock         in a window too, each frame moves the clock 1/60 s as headless
+                          (a scripted run then shows the headless run's frames)
   --frames N              close the window after frame N, as a user would; exit 0
   --script FILE           deliver scripted input (format below)
   --capture FRAME:FILE    write the frame shown at FRAME as a 24-bit BMP (repeatable)

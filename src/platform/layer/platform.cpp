@@ -9,6 +9,7 @@
 #include "winmm/clock.h"
 #include "ddraw/internal.h"
 #include "ddraw/present.h"
+#include "layer/host.h"
 #include "layer/internal.h"
 #include "kernel/instance_link.h"
 #include "launcher/script.h"
@@ -16,8 +17,6 @@
 #include "user/window_system.h"
 
 namespace plat {
-
-
 
 namespace {
 
@@ -85,7 +84,7 @@ bool Start(const Options& options, std::string& error) {
   State.backend = video ? Backend::Sdl : Backend::Headless;
   if (!video) video = MakeHeadlessVideo();
   State.video = std::move(video);
-  clock::UseVirtual(State.backend == Backend::Headless);
+  clock::UseVirtual(State.backend == Backend::Headless || options.virtualClock);
   frames::SetLimit(options.frames);
   script::Use(std::move(events));
   if (!options.recordFile.empty() && !script::StartRecording(options.recordFile, error)) return false;
@@ -94,6 +93,7 @@ bool Start(const Options& options, std::string& error) {
 }
 
 void Stop() {
+  host::Flush();
   script::StopRecording();
   ResetCore();
   handles::Reset();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "layer/host.h"
 
 namespace plat::audio {
 namespace {
@@ -74,7 +75,7 @@ class SdlDriver final : public Driver {
   }
 
   void Sync() override {}
-  bool Threaded() const override { return true; }
+  bool Threaded() const override { return host::HasThreads(); }  // SDL calls back on its own thread, where there are threads
 
  private:
   bool OpenWith(const PcmFormat& format, Mixer& mixer, std::string& why) {

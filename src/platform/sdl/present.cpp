@@ -43,7 +43,6 @@ struct Target {
   std::vector<SDL_Rect> bands;
 
   bool focused = true;
-  Uint64 lastBlank = 0;
 };
 Target T;
 bool Exposed = false;
@@ -219,27 +218,6 @@ void ShowSdl(const Frame& f) {
   T.focused = focused;
   if (T.ownImage) ShowOwnImage(f);
   else ShowTexture(f);
-}
-
-// Sleeps to the display's next refresh boundary; the processor is not kept busy.
-void WaitSdlVerticalBlank() {
-  int hz = 60;
-  SDL_DisplayMode mode;
-  const int display = T.window ? SDL_GetWindowDisplayIndex(T.window) : 0;
-  if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
-  // Every n-th refresh on a fast display, for at most 99 frames a second: games
-  // of this kind drop each frame's fraction of a pixel, so at 100 frames or more
-  // a piece moving 100 pixels a second would not move at all.
-  const int everyNth = (hz + 98) / 99;
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  const Uint64 period = std::max<Uint64>(1, freq * static_cast<Uint64>(everyNth) / static_cast<Uint64>(hz));
-  const Uint64 now = SDL_GetPerformanceCounter();
-  const Uint64 next = (now / period + 1) * period;
-  // Rounded up: a sleep cut short would wake before the boundary, and the next
-  // frame would then find less than a millisecond left and not sleep at all.
-  const Uint64 ms = ((next - now) * 1000 + freq - 1) / freq;
-  if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
-  T.lastBlank = next;
 }
 
 }  // namespace plat::present

@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+
+#include "user/video_driver.h"
 
 namespace plat::sdl {
 
@@ -16,5 +19,9 @@ int32_t WindowScale();
 void SetClientViewport(const SDL_Rect& viewport, int32_t scale);
 // The window system lost (part of) the window's picture: the next present sends all of it.
 void NoteExposed();
+// Shows a modal box over the window and waits for the player's answer (IDOK,
+// IDYES, IDNO); 0 when no box can be shown.
+int32_t ShowBox(SDL_Window* window, const std::string& titleUtf8, const std::string& textUtf8, BoxButtons buttons,
+                BoxIcon icon);
 
 }  // namespace plat::sdl

@@ -7,6 +7,7 @@
 #include "winmm/clock.h"
 #include "user/events.h"
 #include "kernel/instance_link.h"
+#include "layer/host.h"
 #include "launcher/script.h"
 #include "user/video_driver.h"
 #include "user/window_system.h"
@@ -96,7 +97,10 @@ bool AtIdle() {
     return false;
   }
   if (script::DeliverFor(State.current + 1) && !queue::Empty()) return true;
-  if (State.current > 0) clock::FrameBoundary();  // the end of a frame; start-up is not one
+  if (State.current > 0) {  // the end of a frame; start-up is not one
+    clock::FrameBoundary();
+    host::BetweenFrames(clock::IsVirtual());
+  }
   ++State.current;
   clock::StartFrame(State.current, script::TimeFor(State.current));
   return false;

@@ -14,6 +14,7 @@ struct FrameCapture {
 
 struct Options {
   bool headless = false;           // --headless
+  bool virtualClock = false;       // --virtual-clock: frames move the headless run's clock, in a window too
   uint32_t frames = 0;             // --frames N: close the window after frame N (0 = run on)
   std::string scriptFile;          // --script FILE
   std::vector<FrameCapture> captures;  // --capture FRAME:FILE (repeatable)

@@ -1,0 +1,43 @@
+# The third-party libraries of each target, chosen in this one place.
+#   OM_TARGET native  Linux: SDL2, FreeType, fontconfig and FluidSynth from the system (pkg-config)
+#   OM_TARGET web     the browser (configured with emcmake): SDL2 and FreeType built for it by
+#                     scripts/deps/web.sh into OM_DEPS_PREFIX; no fontconfig (fonts come with the
+#                     page's data) and no FluidSynth (MIDI reports that it cannot start)
+# Each gives the imported target om_deps, which the platform layer links privately.
+if(EMSCRIPTEN)
+  set(OM_TARGET_DEFAULT web)
+else()
+  set(OM_TARGET_DEFAULT native)
+endif()
+set(OM_TARGET ${OM_TARGET_DEFAULT} CACHE STRING "what the build is for: native or web")
+set_property(CACHE OM_TARGET PROPERTY STRINGS native web)
+if(OM_TARGET STREQUAL "web" AND NOT EMSCRIPTEN)
+  message(FATAL_ERROR "OM_TARGET=web needs Emscripten's toolchain: configure with emcmake cmake")
+endif()
+
+add_library(om_deps INTERFACE)
+find_package(Threads REQUIRED)
+if(OM_TARGET STREQUAL "web")
+  set(OM_DEPS_PREFIX "$ENV{HOME}/.cache/om-deps/web/prefix" CACHE PATH "where scripts/deps/web.sh installed SDL2 and FreeType")
+  find_path(OM_SDL2_INCLUDE SDL.h PATHS ${OM_DEPS_PREFIX}/include/SDL2 NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_library(OM_SDL2_LIB SDL2 PATHS ${OM_DEPS_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_path(OM_FREETYPE_INCLUDE ft2build.h PATHS ${OM_DEPS_PREFIX}/include/freetype2 NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_library(OM_FREETYPE_LIB freetype PATHS ${OM_DEPS_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  target_include_directories(om_deps INTERFACE ${OM_SDL2_INCLUDE} ${OM_FREETYPE_INCLUDE})
+  target_link_libraries(om_deps INTERFACE ${OM_SDL2_LIB} ${OM_FREETYPE_LIB})
+  set(OM_SDL2_TARGET om_deps)
+  # WebAssembly SIMD: the kernels' vector loops stay vector code in the browser.
+  add_compile_options(-msimd128)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  find_library(FLUIDSYNTH_LIBRARY fluidsynth REQUIRED)
+  find_path(FLUIDSYNTH_INCLUDE_DIR fluidsynth.h REQUIRED)
+  target_include_directories(om_deps INTERFACE ${FLUIDSYNTH_INCLUDE_DIR})
+  target_link_libraries(om_deps INTERFACE PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG
+    # installed: by name, as the user's system has it (no path of this machine)
+    $<BUILD_INTERFACE:${FLUIDSYNTH_LIBRARY}> $<INSTALL_INTERFACE:fluidsynth>)
+  set(OM_SDL2_TARGET PkgConfig::SDL2)
+endif()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The browser tests: builds the pages (scripts/web.sh --no-serve) and runs them in
+# Debian's headless Chromium against the native build's headless runs
+# (tests/web/run.js). NATIVE_BUILD (default build-ci) is the native build folder;
+# it is built first when its programs are missing. Arguments name cases to run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native=${NATIVE_BUILD:-build-ci}
+need=()
+command -v chromium >/dev/null || need+=(chromium)
+command -v emcc >/dev/null || need+=(emscripten)
+command -v npm >/dev/null || need+=(npm)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get install -y "${need[@]}"
+fi
+for game in pilefall tour soundtoy webprobe; do scripts/web.sh --no-serve "$game" >/dev/null; done
+# The installed package: a game maker's own game built for the browser with it.
+export NODE_PATH=/usr/share/nodejs
+rm -rf build-web/prefix build-web/tinygame-build
+cmake --build build-web/cmake -j "${OM_JOBS:-4}" >/dev/null
+cmake --install build-web/cmake --prefix "$PWD/build-web/prefix" >/dev/null
+emcmake cmake -S tests/web/tinygame -B build-web/tinygame-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -Dom_DIR="$PWD/build-web/prefix/lib/cmake/om" -DOM_WEB_PAGES_DIR="$PWD/build-web" >/dev/null
+cmake --build build-web/tinygame-build -j "${OM_JOBS:-4}" >/dev/null
+if [ ! -x "$native/src/game/pilefall" ] || [ ! -x "$native/examples/tour/tour" ]; then
+  [ -f "$native/build.ninja" ] || cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize
+  cmake --build "$native" --target pilefall tour soundtoy -j "${OM_JOBS:-4}"
+fi
+(cd tests/web && npm ci --no-audit --no-fund --silent)
+# The native runs are sanitizer builds: the same settings as the unit tests.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export SDL_AUDIODRIVER=dummy
+start=$(date +%s)
+node tests/web/run.js --pages "$PWD/build-web" --native "$PWD/$native" "$@"
+echo "ci-web: the browser tests took $(( $(date +%s) - start )) s"
