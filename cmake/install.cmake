@@ -26,6 +26,8 @@ else()
 endif()
 target_link_options(omplatform INTERFACE $<INSTALL_INTERFACE:${OM_PACKAGE_LINK_OPTIONS}>)
 
+# The host-library choices travel with the package (its config finds the libraries again).
+install(TARGETS om_host_sdl om_host_libs EXPORT omTargets)
 install(TARGETS omplatform om ommain EXPORT omTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -10,6 +10,7 @@
 
 #include "om/midi.h"
 #include "om/sound.h"
+#include "kernel/host_system.h"
 #include "plat/test.h"
 #include "support/records.h"
 
@@ -56,7 +57,7 @@ std::vector<uint8_t> Constant16(uint32_t frames, int16_t value) {
 
 ProgramFolder::ProgramFolder() {
   static int counter = 0;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+  const std::filesystem::path exe = std::filesystem::path(plat::host::ProgramFile());
   name_ = "sndtest-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   host_ = (exe.parent_path() / name_).string();
   std::filesystem::create_directories(host_);

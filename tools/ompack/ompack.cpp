@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Paths as text are UTF-8 on every host (a Windows path's narrow form would be the ANSI code page).
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+fs::path FromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
 constexpr size_t EntryNameMax = 127;  // what the framework's readers accept
 constexpr size_t PictureNameMax = 30;  // what the picture loader accepts
 
@@ -173,13 +180,13 @@ bool Parse(const std::vector<uint8_t>& b, Kind kind, std::vector<Entry>& entries
 // Tells the kind from the contents when it was not given; both kinds may fit a tiny file.
 bool Load(const fs::path& path, std::optional<Kind>& kind, std::vector<uint8_t>& bytes, std::vector<Entry>& entries) {
   if (!ReadAll(path, bytes)) {
-    std::fprintf(stderr, "ompack: cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "ompack: cannot read %s\n", Utf8(path).c_str());
     return false;
   }
   std::string why;
   if (kind) {
     if (Parse(bytes, *kind, entries, why)) return true;
-    std::fprintf(stderr, "ompack: %s: %s\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "ompack: %s: %s\n", Utf8(path).c_str(), why.c_str());
     return false;
   }
   std::vector<Entry> pictures, sounds;
@@ -187,11 +194,11 @@ bool Load(const fs::path& path, std::optional<Kind>& kind, std::vector<uint8_t>&
   const bool asPictures = Parse(bytes, Kind::Pictures, pictures, whyPictures);
   const bool asSounds = Parse(bytes, Kind::Sounds, sounds, whySounds);
   if (asPictures && asSounds && !bytes.empty()) {
-    std::fprintf(stderr, "ompack: %s reads as either kind of pack: say --pictures or --sounds\n", path.c_str());
+    std::fprintf(stderr, "ompack: %s reads as either kind of pack: say --pictures or --sounds\n", Utf8(path).c_str());
     return false;
   }
   if (!asPictures && !asSounds) {
-    std::fprintf(stderr, "ompack: %s is damaged or no pack: as pictures, %s; as sounds, %s\n", path.c_str(),
+    std::fprintf(stderr, "ompack: %s is damaged or no pack: as pictures, %s; as sounds, %s\n", Utf8(path).c_str(),
                  whyPictures.c_str(), whySounds.c_str());
     return false;
   }
@@ -290,7 +297,7 @@ int List(const fs::path& pack, std::optional<Kind> kind) {
   std::vector<uint8_t> bytes;
   std::vector<Entry> entries;
   if (!Load(pack, kind, bytes, entries)) return 1;
-  std::printf("%s: %s pack, %zu entr%s\n", pack.c_str(), *kind == Kind::Pictures ? "picture" : "sound",
+  std::printf("%s: %s pack, %zu entr%s\n", Utf8(pack).c_str(), *kind == Kind::Pictures ? "picture" : "sound",
               entries.size(), entries.size() == 1 ? "y" : "ies");
   for (const Entry& e : entries) std::printf("  %-32s %s\n", plat::Cp932ToUtf8(e.name).c_str(), Describe(*kind, e).c_str());
   return 0;
@@ -316,7 +323,7 @@ int Verify(const fs::path& pack, std::optional<Kind> kind) {
     if (*kind == Kind::Sounds && e.format.empty())
       std::printf("  %s: empty (written from an unreadable WAV file); loading it fails\n", plat::Cp932ToUtf8(e.name).c_str());
   }
-  std::printf("%s: %s pack, %zu entr%s, %s\n", pack.c_str(), *kind == Kind::Pictures ? "picture" : "sound",
+  std::printf("%s: %s pack, %zu entr%s, %s\n", Utf8(pack).c_str(), *kind == Kind::Pictures ? "picture" : "sound",
               entries.size(), entries.size() == 1 ? "y" : "ies", problems ? "with problems" : "intact");
   return problems ? 1 : 0;
 }
@@ -328,7 +335,7 @@ int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> ki
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) {
-    std::fprintf(stderr, "ompack: cannot make the folder %s\n", folder.c_str());
+    std::fprintf(stderr, "ompack: cannot make the folder %s\n", Utf8(folder).c_str());
     return 1;
   }
   int status = 0;
@@ -354,17 +361,17 @@ int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> ki
       status = 1;
       continue;
     }
-    const fs::path out = folder / utf8;
+    const fs::path out = folder / FromUtf8(utf8);
     if (!WriteFile(out, *kind == Kind::Pictures ? PictureBmp(bytes, e) : SoundWav(bytes, e))) {
-      std::fprintf(stderr, "ompack: cannot write %s\n", out.c_str());
+      std::fprintf(stderr, "ompack: cannot write %s\n", Utf8(out).c_str());
       status = 1;
       continue;
     }
-    std::printf("%s\n", out.c_str());
+    std::printf("%s\n", Utf8(out).c_str());
   }
   for (size_t i = 0; i < names.size(); ++i) {
     if (!found[i]) {
-      std::fprintf(stderr, "ompack: %s has no entry %s\n", pack.c_str(), names[i].c_str());
+      std::fprintf(stderr, "ompack: %s has no entry %s\n", Utf8(pack).c_str(), names[i].c_str());
       status = 1;
     }
   }
@@ -373,7 +380,7 @@ int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> ki
 
 // A host path as the framework names files: relative to the program's folder, in CP932 with backslashes.
 std::string FromProgramFolder(const fs::path& folder, const fs::path& target) {
-  return plat::ToWindowsPath(target.lexically_relative(folder).string());
+  return plat::ToWindowsPath(Utf8(target.lexically_relative(folder)));
 }
 
 bool StartsWith(const std::vector<uint8_t>& b, const char* magic, size_t at = 0) {
@@ -385,16 +392,16 @@ bool StartsWith(const std::vector<uint8_t>& b, const char* magic, size_t at = 0)
 bool CheckInput(Kind kind, const fs::path& file) {
   std::vector<uint8_t> head;
   if (!ReadAll(file, head)) {
-    std::fprintf(stderr, "ompack: cannot read %s\n", file.c_str());
+    std::fprintf(stderr, "ompack: cannot read %s\n", Utf8(file).c_str());
     return false;
   }
   const bool ok = kind == Kind::Pictures ? StartsWith(head, "BM") : StartsWith(head, "RIFF") && StartsWith(head, "WAVE", 8);
   if (!ok) {
-    std::fprintf(stderr, "ompack: %s is not a %s file\n", file.c_str(), kind == Kind::Pictures ? "BMP" : "WAV");
+    std::fprintf(stderr, "ompack: %s is not a %s file\n", Utf8(file).c_str(), kind == Kind::Pictures ? "BMP" : "WAV");
     return false;
   }
-  if (kind == Kind::Pictures && plat::Utf8ToCp932(file.filename().string()).size() > PictureNameMax) {
-    std::fprintf(stderr, "ompack: %s: a picture's file name is at most %zu bytes\n", file.c_str(), PictureNameMax);
+  if (kind == Kind::Pictures && plat::Utf8ToCp932(Utf8(file.filename())).size() > PictureNameMax) {
+    std::fprintf(stderr, "ompack: %s: a picture's file name is at most %zu bytes\n", Utf8(file).c_str(), PictureNameMax);
     return false;
   }
   return true;
@@ -408,12 +415,12 @@ bool Build() {
   std::vector<fs::path> files;
   if (folderInput) {
     for (const auto& item : fs::directory_iterator(Work.inputs[0], ec)) {
-      std::string ext = item.path().extension().string();
+      std::string ext = Utf8(item.path().extension());
       for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (item.is_regular_file(ec) && ext == (Work.kind == Kind::Pictures ? ".BMP" : ".WAV")) files.push_back(item.path());
     }
     if (files.empty())
-      std::fprintf(stderr, "ompack: note: %s holds no %s files\n", Work.inputs[0].c_str(),
+      std::fprintf(stderr, "ompack: note: %s holds no %s files\n", Utf8(Work.inputs[0]).c_str(),
                    Work.kind == Kind::Pictures ? "BMP" : "WAV");
   } else {
     files = Work.inputs;
@@ -423,22 +430,22 @@ bool Build() {
   if (!Work.append) {
     fs::remove(pack, ec);
     if (ec) {
-      std::fprintf(stderr, "ompack: cannot replace %s\n", pack.c_str());
+      std::fprintf(stderr, "ompack: cannot replace %s\n", Utf8(pack).c_str());
       return false;
     }
   }
   if (folderInput) {
     const fs::path folder = fs::absolute(Work.inputs[0]);
-    plat::SetProgramDirectory(folder.string());
+    plat::SetProgramDirectory(Utf8(folder));
     const std::string packName = FromProgramFolder(folder, pack);
     if (Work.kind == Kind::Pictures) omDraw::Convert(packName.c_str(), "", 0);
     else omSound::BuildPack(packName.c_str(), "", 0);
   } else {
     for (const fs::path& f : files) {
       const fs::path file = fs::absolute(f);
-      plat::SetProgramDirectory(file.parent_path().string());
+      plat::SetProgramDirectory(Utf8(file.parent_path()));
       const std::string packName = FromProgramFolder(file.parent_path(), pack);
-      std::string name = plat::Utf8ToCp932(file.filename().string());
+      std::string name = plat::Utf8ToCp932(Utf8(file.filename()));
       win::CharUpperBuffA(name.data(), static_cast<win::DWORD>(name.size()));  // as the folder builders name entries
       if (Work.kind == Kind::Pictures) omDraw::AppendToPack(packName.c_str(), name.c_str());
       else omSound::AppendToPack(packName.c_str(), name.c_str());
@@ -446,7 +453,7 @@ bool Build() {
   }
   plat::SetProgramDirectory("");
   if (!fs::exists(pack, ec) && !files.empty()) {
-    std::fprintf(stderr, "ompack: cannot write %s\n", pack.c_str());
+    std::fprintf(stderr, "ompack: cannot write %s\n", Utf8(pack).c_str());
     return false;
   }
   if (!fs::exists(pack, ec)) WriteFile(pack, {});  // an empty folder makes an empty pack

@@ -1,0 +1,40 @@
+# The host libraries under the platform layer, per target, in one place:
+#   om_host_sdl    SDL2 (the real backend; the present benchmark uses it too)
+#   om_host_libs   everything the platform layer links: SDL2, FreeType, and
+#                  on Linux fontconfig and FluidSynth
+#   OM_HAVE_FLUIDSYNTH  whether the MIDI synthesizer is part of the build
+add_library(om_host_sdl INTERFACE)
+add_library(om_host_libs INTERFACE)
+target_link_libraries(om_host_libs INTERFACE om_host_sdl)
+if(WIN32)
+  # Static libraries cross-built by scripts/deps/windows.sh, found through the toolchain's prefix.
+  find_package(SDL2 REQUIRED CONFIG)
+  find_package(freetype REQUIRED CONFIG)
+  target_link_libraries(om_host_sdl INTERFACE SDL2::SDL2-static)
+  # main() is the launcher's own; SDL must not rename it.
+  target_compile_definitions(om_host_sdl INTERFACE SDL_MAIN_HANDLED)
+  target_link_libraries(om_host_libs INTERFACE freetype)
+  find_library(FLUIDSYNTH_LIBRARY fluidsynth)
+  find_path(FLUIDSYNTH_INCLUDE_DIR fluidsynth.h)
+  if(FLUIDSYNTH_LIBRARY AND FLUIDSYNTH_INCLUDE_DIR)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(FLUIDSYNTH_STATIC REQUIRED IMPORTED_TARGET fluidsynth)
+    target_link_libraries(om_host_libs INTERFACE PkgConfig::FLUIDSYNTH_STATIC)
+    set(OM_HAVE_FLUIDSYNTH ON)
+  else()
+    set(OM_HAVE_FLUIDSYNTH OFF)
+  endif()
+  # The programs' Windows libraries: fonts folder lookup, the instance guard's window search.
+  target_link_libraries(om_host_libs INTERFACE shell32 user32)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  find_library(FLUIDSYNTH_LIBRARY fluidsynth REQUIRED)
+  find_path(FLUIDSYNTH_INCLUDE_DIR fluidsynth.h REQUIRED)
+  target_link_libraries(om_host_sdl INTERFACE PkgConfig::SDL2)
+  target_link_libraries(om_host_libs INTERFACE PkgConfig::FREETYPE PkgConfig::FONTCONFIG ${FLUIDSYNTH_LIBRARY})
+  target_include_directories(om_host_libs INTERFACE ${FLUIDSYNTH_INCLUDE_DIR})
+  set(OM_HAVE_FLUIDSYNTH ON)
+endif()

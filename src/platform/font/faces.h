@@ -1,0 +1,32 @@
+// What each host's face lookup shares (faces.cpp), and what each host answers
+// (faces_posix.cpp through fontconfig, faces_win32.cpp from the font folders).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "font/engine.h"
+
+namespace plat::font::faces {
+
+// A logical-font record as a lookup needs it.
+struct Request {
+  std::string family;  // UTF-8; the program's own names already mapped to IPA faces
+  bool serif = false;
+  int32_t weight = 400;  // 1..1000, as the record gives it
+  bool bold = false, italic = false, japanese = false;
+  bool standard = false;  // one of the program's own names
+};
+Request MakeRequest(const win::LOGFONTA& logFont);
+
+// A CP932 name cut to fit the record's field, never inside a double-byte character.
+void CopyFaceName(std::string_view cp932, char (&field)[win::LF_FACESIZE]);
+// Family names compare without blanks or case.
+std::string FoldName(std::string_view name);
+
+// The host's part: every installed family once, and the face a request stands for.
+std::vector<win::LOGFONTA> ListFamilies();
+FaceChoice Resolve(const Request& request);
+
+}  // namespace plat::font::faces
