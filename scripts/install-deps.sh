@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-apps imagemagick xfonts-base
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user
+  mingw-w64 wine64 dpkg-dev zip
   python3 util-linux
 )
 

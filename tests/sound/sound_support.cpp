@@ -11,6 +11,7 @@
 #include "om/midi.h"
 #include "om/sound.h"
 #include "kernel/host_system.h"
+#include "plat/paths.h"
 #include "plat/test.h"
 #include "support/records.h"
 
@@ -69,7 +70,7 @@ ProgramFolder::~ProgramFolder() {
 }
 
 void ProgramFolder::Write(const std::string& file, const std::string& bytes) const {
-  std::ofstream f(Host(file), std::ios::binary);
+  std::ofstream f(plat::HostFsPath(Host(file)), std::ios::binary);
   f << bytes;
 }
 

@@ -116,7 +116,7 @@ std::string Parent(const std::string& path) {
 std::vector<std::string> FontFolders() {
   std::vector<std::string> folders;
   if (const std::string program = host::ProgramFile(); !program.empty()) folders.push_back(Parent(program) + "\\fonts");
-  if (const std::string windows = host::WindowsDirectory(); !windows.empty()) folders.push_back(windows + "\\Fonts");
+  if (const std::string system = host::SystemFontFolder(); !system.empty()) folders.push_back(system);
   // Fonts a user installed for themselves alone.
   if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local && *local)
     folders.push_back(WideToUtf8(local) + "\\Microsoft\\Windows\\Fonts");

@@ -183,7 +183,7 @@ win::HGDIOBJ Decode(const std::vector<uint8_t>& file) {
 }
 
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  std::ifstream f(HostFsPath(path), std::ios::binary | std::ios::ate);
   if (!f) return false;
   const std::streamoff size = f.tellg();
   if (size <= 0 || size > MaxFileBytes) return false;

@@ -10,6 +10,8 @@ namespace plat::host {
 std::string ProgramFile();  // the running program's host path, empty if unknown
 // Where the program's system-wide settings files live (GetWindowsDirectory).
 std::string WindowsDirectory();
+// Windows: the system's own font folder (never moved by the settings above).
+std::string SystemFontFolder();
 struct DiskSpace {
   uint64_t unitBytes = 0, freeUnits = 0, totalUnits = 0;
 };

@@ -2,8 +2,6 @@
 // deletion, attributes) over the host's file calls, and wildcard matching.
 #include "plat/paths.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -15,6 +13,10 @@
 #include "win/kernel.h"
 
 namespace plat {
+
+std::filesystem::path HostFsPath(std::string_view hostPath) {
+  return std::filesystem::path(std::u8string(hostPath.begin(), hostPath.end()));
+}
 
 bool MatchWildcard(std::string_view pattern, std::string_view name) {
   // '*' with one backtracking point; '?' takes one character, a double-byte one whole.
@@ -101,8 +103,16 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
 
   auto search = std::make_unique<FileSearch>();
   if (std::vector<std::string> names; plat::host::ListDirectory(directory, names)) {
+    // Name order as bytes with ASCII letters folded, the same on every host (a
+    // runtime's own case-blind compare may take bytes as signed or by locale).
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      return strcasecmp(a.c_str(), b.c_str()) < 0;
+      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto fold = [](char c) {
+          const auto u = static_cast<uint8_t>(c);
+          return static_cast<uint8_t>((u >= 'A' && u <= 'Z') ? u - 'A' + 'a' : u);
+        };
+        return fold(x) < fold(y);
+      });
     });
     for (const auto& name : names) {
       WIN32_FIND_DATAA entry;

@@ -34,6 +34,13 @@ std::string WindowsDirectory() {
   return WideToUtf8(std::wstring_view(buffer, n));
 }
 
+std::string SystemFontFolder() {
+  wchar_t buffer[MAX_PATH];
+  const UINT n = GetWindowsDirectoryW(buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return WideToUtf8(std::wstring_view(buffer, n)) + "\\Fonts";
+}
+
 bool QueryDiskSpace(const std::string& hostPath, DiskSpace& space) {
   ULARGE_INTEGER freeToCaller, total, totalFree;
   const std::wstring path = Utf8ToWide(hostPath);

@@ -1,6 +1,7 @@
 // Windows-style paths of the framework (backslashes, drive letters, any case)
 // mapped to host paths. The one place where that mapping lives.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace plat {
 std::string ToHostPath(std::string_view windowsPath);
 // A host path as the framework sees it: slashes become backslashes, UTF-8 becomes CP932.
 std::string ToWindowsPath(std::string_view hostPath);
+// A host path (UTF-8) for the standard library's streams, which on Windows
+// would read a narrow path in the ANSI code page.
+std::filesystem::path HostFsPath(std::string_view hostPath);
 
 // Whether a folder (a Windows path) exists and this process may write in it.
 bool IsWritableFolder(std::string_view windowsPath);
