@@ -1,18 +1,26 @@
 # The third-party libraries of each target, chosen in this one place.
-#   OM_TARGET native  Linux: SDL2, FreeType, fontconfig and FluidSynth from the system (pkg-config)
-#   OM_TARGET web     the browser (configured with emcmake): SDL2 and FreeType built for it by
-#                     scripts/deps/web.sh into OM_DEPS_PREFIX; no fontconfig (fonts come with the
-#                     page's data) and no FluidSynth (MIDI reports that it cannot start)
-# Each gives the imported target om_deps, which the platform layer links privately.
+#   OM_TARGET native   Linux: SDL2, FreeType, fontconfig and FluidSynth from the system (pkg-config)
+#   OM_TARGET web      the browser (configured with emcmake): SDL2 and FreeType built for it by
+#                      scripts/deps/web.sh into OM_DEPS_PREFIX; no fontconfig (fonts come with the
+#                      page's data); MIDI through the page's synthesizer
+#   OM_TARGET windows  mingw-w64 (cmake/toolchains/windows-x64.cmake): static SDL2, FreeType and,
+#                      when scripts/deps/windows.sh could build it, FluidSynth, from the toolchain's prefix
+# Each gives the imported target om_deps, which the platform layer links privately,
+# OM_SDL2_TARGET (SDL2 alone, for the present benchmark) and OM_HAVE_FLUIDSYNTH.
 if(EMSCRIPTEN)
   set(OM_TARGET_DEFAULT web)
+elseif(WIN32)
+  set(OM_TARGET_DEFAULT windows)
 else()
   set(OM_TARGET_DEFAULT native)
 endif()
-set(OM_TARGET ${OM_TARGET_DEFAULT} CACHE STRING "what the build is for: native or web")
-set_property(CACHE OM_TARGET PROPERTY STRINGS native web)
+set(OM_TARGET ${OM_TARGET_DEFAULT} CACHE STRING "what the build is for: native, web or windows")
+set_property(CACHE OM_TARGET PROPERTY STRINGS native web windows)
 if(OM_TARGET STREQUAL "web" AND NOT EMSCRIPTEN)
   message(FATAL_ERROR "OM_TARGET=web needs Emscripten's toolchain: configure with emcmake cmake")
+endif()
+if(OM_TARGET STREQUAL "windows" AND NOT WIN32)
+  message(FATAL_ERROR "OM_TARGET=windows needs the mingw-w64 toolchain: -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/windows-x64.cmake")
 endif()
 
 add_library(om_deps INTERFACE)
@@ -26,8 +34,30 @@ if(OM_TARGET STREQUAL "web")
   target_include_directories(om_deps INTERFACE ${OM_SDL2_INCLUDE} ${OM_FREETYPE_INCLUDE})
   target_link_libraries(om_deps INTERFACE ${OM_SDL2_LIB} ${OM_FREETYPE_LIB})
   set(OM_SDL2_TARGET om_deps)
+  set(OM_HAVE_FLUIDSYNTH OFF CACHE INTERNAL "the MIDI synthesizer is part of the build")
   # WebAssembly SIMD: the kernels' vector loops stay vector code in the browser.
   add_compile_options(-msimd128)
+elseif(OM_TARGET STREQUAL "windows")
+  find_package(SDL2 REQUIRED CONFIG)
+  find_package(freetype REQUIRED CONFIG)
+  add_library(om_deps_sdl INTERFACE)
+  target_link_libraries(om_deps_sdl INTERFACE SDL2::SDL2-static)
+  # main() is the launcher's own; SDL must not rename it.
+  target_compile_definitions(om_deps_sdl INTERFACE SDL_MAIN_HANDLED)
+  target_link_libraries(om_deps INTERFACE om_deps_sdl freetype)
+  set(OM_SDL2_TARGET om_deps_sdl)
+  find_library(FLUIDSYNTH_LIBRARY fluidsynth)
+  find_path(FLUIDSYNTH_INCLUDE_DIR fluidsynth.h)
+  if(FLUIDSYNTH_LIBRARY AND FLUIDSYNTH_INCLUDE_DIR)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(FLUIDSYNTH_STATIC REQUIRED IMPORTED_TARGET fluidsynth)
+    target_link_libraries(om_deps INTERFACE PkgConfig::FLUIDSYNTH_STATIC)
+    set(OM_HAVE_FLUIDSYNTH ON CACHE INTERNAL "the MIDI synthesizer is part of the build")
+  else()
+    set(OM_HAVE_FLUIDSYNTH OFF CACHE INTERNAL "the MIDI synthesizer is part of the build")
+  endif()
+  # The programs' Windows libraries: fonts folder lookup, the instance guard's window search.
+  target_link_libraries(om_deps INTERFACE shell32 user32)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -40,4 +70,5 @@ else()
     # installed: by name, as the user's system has it (no path of this machine)
     $<BUILD_INTERFACE:${FLUIDSYNTH_LIBRARY}> $<INSTALL_INTERFACE:fluidsynth>)
   set(OM_SDL2_TARGET PkgConfig::SDL2)
+  set(OM_HAVE_FLUIDSYNTH ON CACHE INTERNAL "the MIDI synthesizer is part of the build")
 endif()

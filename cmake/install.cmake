@@ -34,6 +34,9 @@ endif()
 target_link_options(omplatform INTERFACE $<INSTALL_INTERFACE:${OM_PACKAGE_LINK_OPTIONS}>)
 
 set_target_properties(om_deps PROPERTIES EXPORT_NAME deps)
+if(TARGET om_deps_sdl)
+  install(TARGETS om_deps_sdl EXPORT omTargets)
+endif()
 install(TARGETS om_deps omplatform om ommain EXPORT omTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

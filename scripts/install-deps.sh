@@ -16,6 +16,7 @@ test_packages=(
   xvfb xdotool x11-apps imagemagick xfonts-base
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user
+  mingw-w64 wine64 dpkg-dev zip
   python3 util-linux ccache
 )
 

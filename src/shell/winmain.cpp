@@ -17,7 +17,10 @@
 
 namespace {
 
-const char* WindowTitle() { return GameTitle ? GameTitle : "Pilefall"; }
+const char* WindowTitle() {
+  const char* title = GameTitle;  // null, or empty on Windows, when the game leaves it out (see om/game.h)
+  return title && *title ? title : "Pilefall";
+}
 constexpr char ClassName[] = "DEFAULT";
 
 using FrameFunction = void (*)();

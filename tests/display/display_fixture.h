@@ -76,6 +76,10 @@ class DisplayTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     if (!folderHost_.empty()) std::filesystem::remove_all(folderHost_, ec);
+    // The next test starts a fresh layer, which ends this one's objects: forget
+    // them, so that a later program's shutdown does not release them again.
+    ScreenState = ScreenStateRecord{};
+    for (DrawObject& o : DrawObjectTable) o = DrawObject{};
   }
 
   // A fresh layer with the given desktop depth and a set-up screen.

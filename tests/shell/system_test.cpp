@@ -9,6 +9,7 @@
 #include "om/om.h"
 #include <filesystem>
 
+#include "kernel/host_system.h"
 #include "plat/paths.h"
 #include "plat/platform.h"
 #include "plat/test.h"
@@ -17,11 +18,8 @@
 namespace {
 
 std::string BinaryDirectory() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  path[n > 0 ? n : 0] = '\0';
-  std::string dir = path;
-  return dir.substr(0, dir.rfind('/') + 1);
+  const std::string path = plat::host::ProgramFile();
+  return path.substr(0, path.find_last_of("/\\") + 1);
 }
 
 class SystemQueries : public testing::Test {

@@ -8,6 +8,7 @@
 
 #include "om/shell.h"
 #include "om/sound.h"
+#include "kernel/host_system.h"
 #include "plat/test.h"
 #include "plat/text.h"
 #include "sound/sound_support.h"
@@ -118,7 +119,7 @@ TEST_F(SoundPacks, EntryNamesKeepADoubleByteCharacterWhoseSecondByteIsABackslash
 
 TEST_F(SoundPacks, AnEmptyFolderMeansTheProgramDirectory) {
   // A WAV of a unique name right in the program directory.
-  const std::filesystem::path exeDir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::filesystem::path exeDir = std::filesystem::path(plat::host::ProgramFile()).parent_path();
   const std::string own = "pk" + std::to_string(::getpid()) + ".wav";
   testgame::WriteFile((exeDir / own).string(), a_);
   omSound::BuildPack(folder_.Rel("s.pak").c_str(), "", 1);

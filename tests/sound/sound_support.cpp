@@ -10,6 +10,8 @@
 
 #include "om/midi.h"
 #include "om/sound.h"
+#include "kernel/host_system.h"
+#include "plat/paths.h"
 #include "plat/test.h"
 #include "support/records.h"
 
@@ -56,7 +58,7 @@ std::vector<uint8_t> Constant16(uint32_t frames, int16_t value) {
 
 ProgramFolder::ProgramFolder() {
   static int counter = 0;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+  const std::filesystem::path exe = std::filesystem::path(plat::host::ProgramFile());
   name_ = "sndtest-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   host_ = (exe.parent_path() / name_).string();
   std::filesystem::create_directories(host_);
@@ -68,7 +70,7 @@ ProgramFolder::~ProgramFolder() {
 }
 
 void ProgramFolder::Write(const std::string& file, const std::string& bytes) const {
-  std::ofstream f(Host(file), std::ios::binary);
+  std::ofstream f(plat::HostFsPath(Host(file)), std::ios::binary);
   f << bytes;
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "om/om.h"
+#include "plat/paths.h"
 #include "plat/test.h"
 
 namespace testgame {
@@ -36,14 +37,14 @@ TempDir::~TempDir() {
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(plat::HostFsPath(path), std::ios::binary);  // host paths are UTF-8 on every host
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(plat::HostFsPath(path), std::ios::binary);
   f << text;
 }
 

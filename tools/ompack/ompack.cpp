@@ -34,6 +34,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Paths as text are UTF-8 on every host (a Windows path's narrow form would be the ANSI code page).
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+fs::path FromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
 constexpr size_t EntryNameMax = 127;  // what the framework's readers accept
 constexpr size_t PictureNameMax = 30;  // what the picture loader accepts
 
@@ -89,7 +96,7 @@ Exit status: 0 done, 1 a file could not be read or written or a pack is damaged,
 // The first `n` bytes of a file (fewer when it is shorter); false when it is
 // no regular file or cannot be read.
 bool ReadHead(const fs::path& path, size_t n, std::vector<uint8_t>& bytes) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(plat::OpenHostFile(path.string(), "rb"), std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(plat::OpenHostFile(Utf8(path), "rb"), std::fclose);
   if (!f) return false;
   bytes.resize(n);
   bytes.resize(std::fread(bytes.data(), 1, n, f.get()));
@@ -105,7 +112,7 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
 // one is needed, so memory is bounded by the largest entry held, not the file.
 class PackFile {
  public:
-  explicit PackFile(const fs::path& path) : file_(plat::OpenHostFile(path.string(), "rb"), std::fclose) {
+  explicit PackFile(const fs::path& path) : file_(plat::OpenHostFile(Utf8(path), "rb"), std::fclose) {
     struct stat st;
     if (file_ && fstat(fileno(file_.get()), &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
     else file_.reset();
@@ -229,30 +236,30 @@ bool Parse(PackFile& f, Kind kind, std::string& why, Each&& each) {
 bool Load(const fs::path& path, std::optional<Kind>& kind, std::optional<PackFile>& pack) {
   pack.emplace(path);
   if (!pack->Open()) {
-    std::fprintf(stderr, "ompack: cannot read %s%s\n", path.c_str(),
-                 plat::IsOtherThanRegularFile(plat::ToWindowsPath(path.string())) ? " (not a regular file)" : "");
+    std::fprintf(stderr, "ompack: cannot read %s%s\n", Utf8(path).c_str(),
+                 plat::IsOtherThanRegularFile(plat::ToWindowsPath(Utf8(path))) ? " (not a regular file)" : "");
     return false;
   }
   if (pack->Size() == 0) {
-    std::fprintf(stderr, "ompack: %s is empty: not a pack\n", path.c_str());
+    std::fprintf(stderr, "ompack: %s is empty: not a pack\n", Utf8(path).c_str());
     return false;
   }
   std::string why;
   const auto none = [](const Entry&) {};
   if (kind) {
     if (Parse(*pack, *kind, why, none)) return true;
-    std::fprintf(stderr, "ompack: %s: %s\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "ompack: %s: %s\n", Utf8(path).c_str(), why.c_str());
     return false;
   }
   std::string whyPictures, whySounds;
   const bool asPictures = Parse(*pack, Kind::Pictures, whyPictures, none);
   const bool asSounds = Parse(*pack, Kind::Sounds, whySounds, none);
   if (asPictures && asSounds) {
-    std::fprintf(stderr, "ompack: %s reads as either kind of pack: say --pictures or --sounds\n", path.c_str());
+    std::fprintf(stderr, "ompack: %s reads as either kind of pack: say --pictures or --sounds\n", Utf8(path).c_str());
     return false;
   }
   if (!asPictures && !asSounds) {
-    std::fprintf(stderr, "ompack: %s is damaged or no pack: as pictures, %s; as sounds, %s\n", path.c_str(),
+    std::fprintf(stderr, "ompack: %s is damaged or no pack: as pictures, %s; as sounds, %s\n", Utf8(path).c_str(),
                  whyPictures.c_str(), whySounds.c_str());
     return false;
   }
@@ -383,7 +390,7 @@ int List(const fs::path& pack, std::optional<Kind> kind) {
   std::string why;
   uint64_t count = 0;
   Parse(*file, *kind, why, [&](const Entry&) { ++count; });
-  std::printf("%s: %s pack, %llu entr%s\n", pack.c_str(), *kind == Kind::Pictures ? "picture" : "sound",
+  std::printf("%s: %s pack, %llu entr%s\n", Utf8(pack).c_str(), *kind == Kind::Pictures ? "picture" : "sound",
               static_cast<unsigned long long>(count), count == 1 ? "y" : "ies");
   Parse(*file, *kind, why, [&](const Entry& e) {
     std::printf("  %-32s %s\n", plat::Cp932ToUtf8(e.name).c_str(), Describe(*kind, e).c_str());
@@ -418,7 +425,7 @@ int Verify(const fs::path& pack, std::optional<Kind> kind) {
       std::printf("  %s: %llu entries of this name (the first one is loaded)\n", plat::Cp932ToUtf8(name).c_str(),
                 static_cast<unsigned long long>(seen[name]));
   // The format has no checksum: what can be checked is the structure.
-  std::printf("%s: %s pack, %llu entr%s, %s\n", pack.c_str(), *kind == Kind::Pictures ? "picture" : "sound",
+  std::printf("%s: %s pack, %llu entr%s, %s\n", Utf8(pack).c_str(), *kind == Kind::Pictures ? "picture" : "sound",
               static_cast<unsigned long long>(count), count == 1 ? "y" : "ies",
               problems ? "with problems" : "structure intact");
   return problems ? 1 : 0;
@@ -430,7 +437,7 @@ int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> ki
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) {
-    std::fprintf(stderr, "ompack: cannot make the folder %s\n", folder.c_str());
+    std::fprintf(stderr, "ompack: cannot make the folder %s\n", Utf8(folder).c_str());
     return 1;
   }
   int status = 0;
@@ -454,17 +461,17 @@ int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> ki
       status = 1;
       return;
     }
-    const fs::path out = folder / utf8;
+    const fs::path out = folder / FromUtf8(utf8);
     if (!WriteEntry(*file, *kind, e, out)) {
-      std::fprintf(stderr, "ompack: cannot write %s\n", out.c_str());
+      std::fprintf(stderr, "ompack: cannot write %s\n", Utf8(out).c_str());
       status = 1;
       return;
     }
-    std::printf("%s\n", out.c_str());
+    std::printf("%s\n", Utf8(out).c_str());
   });
   for (size_t i = 0; i < names.size(); ++i) {
     if (!found[i]) {
-      std::fprintf(stderr, "ompack: %s has no entry %s\n", pack.c_str(), names[i].c_str());
+      std::fprintf(stderr, "ompack: %s has no entry %s\n", Utf8(pack).c_str(), names[i].c_str());
       status = 1;
     }
   }
@@ -473,7 +480,7 @@ int Extract(const fs::path& pack, const fs::path& folder, std::optional<Kind> ki
 
 // A host path as the framework names files: relative to the program's folder, in CP932 with backslashes.
 std::string FromProgramFolder(const fs::path& folder, const fs::path& target) {
-  return plat::ToWindowsPath(target.lexically_relative(folder).string());
+  return plat::ToWindowsPath(Utf8(target.lexically_relative(folder)));
 }
 
 bool StartsWith(const std::vector<uint8_t>& b, const char* magic, size_t at = 0) {
@@ -485,17 +492,17 @@ bool StartsWith(const std::vector<uint8_t>& b, const char* magic, size_t at = 0)
 bool CheckInput(Kind kind, const fs::path& file) {
   std::vector<uint8_t> head;
   if (!ReadHead(file, 12, head)) {
-    std::fprintf(stderr, "ompack: cannot read %s%s\n", file.c_str(),
-                 plat::IsOtherThanRegularFile(plat::ToWindowsPath(file.string())) ? " (not a regular file)" : "");
+    std::fprintf(stderr, "ompack: cannot read %s%s\n", Utf8(file).c_str(),
+                 plat::IsOtherThanRegularFile(plat::ToWindowsPath(Utf8(file))) ? " (not a regular file)" : "");
     return false;
   }
   const bool ok = kind == Kind::Pictures ? StartsWith(head, "BM") : StartsWith(head, "RIFF") && StartsWith(head, "WAVE", 8);
   if (!ok) {
-    std::fprintf(stderr, "ompack: %s is not a %s file\n", file.c_str(), kind == Kind::Pictures ? "BMP" : "WAV");
+    std::fprintf(stderr, "ompack: %s is not a %s file\n", Utf8(file).c_str(), kind == Kind::Pictures ? "BMP" : "WAV");
     return false;
   }
-  if (kind == Kind::Pictures && plat::Utf8ToCp932(file.filename().string()).size() > PictureNameMax) {
-    std::fprintf(stderr, "ompack: %s: a picture's file name is at most %zu bytes\n", file.c_str(), PictureNameMax);
+  if (kind == Kind::Pictures && plat::Utf8ToCp932(Utf8(file.filename())).size() > PictureNameMax) {
+    std::fprintf(stderr, "ompack: %s: a picture's file name is at most %zu bytes\n", Utf8(file).c_str(), PictureNameMax);
     return false;
   }
   return true;
@@ -509,12 +516,12 @@ bool Build() {
   std::vector<fs::path> files;
   if (folderInput) {
     for (const auto& item : fs::directory_iterator(Work.inputs[0], ec)) {
-      std::string ext = item.path().extension().string();
+      std::string ext = Utf8(item.path().extension());
       for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (item.is_regular_file(ec) && ext == (Work.kind == Kind::Pictures ? ".BMP" : ".WAV")) files.push_back(item.path());
     }
     if (files.empty())
-      std::fprintf(stderr, "ompack: note: %s holds no %s files\n", Work.inputs[0].c_str(),
+      std::fprintf(stderr, "ompack: note: %s holds no %s files\n", Utf8(Work.inputs[0]).c_str(),
                    Work.kind == Kind::Pictures ? "BMP" : "WAV");
   } else {
     files = Work.inputs;
@@ -524,22 +531,22 @@ bool Build() {
   if (!Work.append) {
     fs::remove(pack, ec);
     if (ec) {
-      std::fprintf(stderr, "ompack: cannot replace %s\n", pack.c_str());
+      std::fprintf(stderr, "ompack: cannot replace %s\n", Utf8(pack).c_str());
       return false;
     }
   }
   if (folderInput) {
     const fs::path folder = fs::absolute(Work.inputs[0]);
-    plat::SetProgramDirectory(folder.string());
+    plat::SetProgramDirectory(Utf8(folder));
     const std::string packName = FromProgramFolder(folder, pack);
     if (Work.kind == Kind::Pictures) omDraw::Convert(packName.c_str(), "", 0);
     else omSound::BuildPack(packName.c_str(), "", 0);
   } else {
     for (const fs::path& f : files) {
       const fs::path file = fs::absolute(f);
-      plat::SetProgramDirectory(file.parent_path().string());
+      plat::SetProgramDirectory(Utf8(file.parent_path()));
       const std::string packName = FromProgramFolder(file.parent_path(), pack);
-      std::string name = plat::Utf8ToCp932(file.filename().string());
+      std::string name = plat::Utf8ToCp932(Utf8(file.filename()));
       win::CharUpperBuffA(name.data(), static_cast<win::DWORD>(name.size()));  // as the folder builders name entries
       if (Work.kind == Kind::Pictures) omDraw::AppendToPack(packName.c_str(), name.c_str());
       else omSound::AppendToPack(packName.c_str(), name.c_str());
@@ -547,7 +554,7 @@ bool Build() {
   }
   plat::SetProgramDirectory("");
   if (!fs::exists(pack, ec) && !files.empty()) {
-    std::fprintf(stderr, "ompack: cannot write %s\n", pack.c_str());
+    std::fprintf(stderr, "ompack: cannot write %s\n", Utf8(pack).c_str());
     return false;
   }
   if (!fs::exists(pack, ec)) std::ofstream(pack, std::ios::binary);  // an empty folder makes an empty pack

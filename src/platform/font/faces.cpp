@@ -1,7 +1,6 @@
-// The part of choosing faces every host shares: the program's own face names,
-// the request a logical-font record makes, the cut of face names and the table
-// of choices. The host's part (faces_native.cpp: fontconfig; faces_web.cpp: the
-// page's bundled faces) lists the families and resolves a request.
+// Installed families and the face behind a logical-font record: the request
+// made from the record and the tables kept per process; the lookup itself is
+// the host's (faces.h).
 #include "font/faces.h"
 
 #include <algorithm>
@@ -48,8 +47,6 @@ void CopyFaceName(std::string_view cp932, char (&field)[win::LF_FACESIZE]) {
   std::memset(field + used, 0, sizeof field - used);
 }
 
-namespace {
-
 Request MakeRequest(const win::LOGFONTA& logFont) {
   Request request;
   const std::string name = Cp932ToUtf8(std::string_view(logFont.lfFaceName, strnlen(logFont.lfFaceName, win::LF_FACESIZE)));
@@ -64,15 +61,13 @@ Request MakeRequest(const win::LOGFONTA& logFont) {
   request.serif = romanFamily || request.family.find(Utf8(u8"明朝")) != std::string::npos ||
                   request.family.find("Mincho") != std::string::npos;
   if (request.family.empty()) request.family = request.serif ? "IPAMincho" : "IPAGothic";
-  const int32_t weight = logFont.lfWeight <= 0 ? win::FW_NORMAL : std::min<int32_t>(logFont.lfWeight, 1000);
-  request.weight = weight;
-  request.bold = weight >= win::FW_BOLD;
+  request.weight = logFont.lfWeight <= 0 ? win::FW_NORMAL : std::min<int32_t>(logFont.lfWeight, 1000);
+  request.bold = request.weight >= win::FW_BOLD;
   request.italic = logFont.lfItalic != 0;
   request.japanese = logFont.lfCharSet == win::SHIFTJIS_CHARSET;
   return request;
 }
 
-}  // namespace
 }  // namespace faces
 
 const std::vector<win::LOGFONTA>& Families() {

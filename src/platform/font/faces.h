@@ -1,4 +1,6 @@
-// Between the shared part of face choice (faces.cpp) and each host's part.
+// What each host's face lookup shares (faces.cpp), and what each host answers
+// (faces_linux.cpp through fontconfig, faces_win32.cpp from the font folders,
+// faces_web.cpp from the page's bundled faces).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,22 +11,23 @@
 
 namespace plat::font::faces {
 
+// A logical-font record as a lookup needs it.
 struct Request {
-  std::string family;  // UTF-8
+  std::string family;  // UTF-8; the program's own names already mapped to IPA faces
   bool serif = false;
-  int32_t weight = 400;  // the record's weight, 1..1000
+  int32_t weight = 400;  // 1..1000, as the record gives it
   bool bold = false, italic = false, japanese = false;
   bool standard = false;  // one of the program's own names
 };
+Request MakeRequest(const win::LOGFONTA& logFont);
 
-// Family names compare as fontconfig compares them: without blanks or case.
-std::string FoldName(std::string_view name);
 // A CP932 name cut to fit the record's field, never inside a double-byte character.
 void CopyFaceName(std::string_view cp932, char (&field)[win::LF_FACESIZE]);
+// Family names compare without blanks or case.
+std::string FoldName(std::string_view name);
 
-// The host's part. Every family once, sorted by face name (see Families()).
+// The host's part: every installed family once, and the face a request stands for.
 std::vector<win::LOGFONTA> ListFamilies();
-// The face for a request; an empty file when there is no font at all.
 FaceChoice Resolve(const Request& request);
 
 }  // namespace plat::font::faces

@@ -1,15 +1,8 @@
+// What every host's instance link shares: which runs share names, what a
+// run noted about other instances, and file-safe forms of names.
 #include "kernel/instance_link.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
+#include <cstdio>
 
 #include "plat/platform.h"
 
@@ -17,44 +10,11 @@ namespace plat::link {
 namespace {
 
 std::string Override;
-int ListenSocket = -1;
-std::string ListenPath;
-constexpr char RaiseRequest[] = "raise";
 Report Noted;
-
-std::string SocketPath(const std::string& className, const std::string& title) {
-  // Socket paths are short (108 bytes); a hash of the names keeps them so.
-  const size_t hash = std::hash<std::string>{}(className + '\n' + title);
-  char name[40];
-  std::snprintf(name, sizeof name, "/win-%016zx.sock", hash);
-  return RuntimeDirectory() + name;
-}
-
-bool FillAddress(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 }  // namespace
 
-std::string RuntimeDirectory() {
-  std::string dir;
-  if (!Override.empty()) {
-    dir = Override;
-  } else if (const char* env = std::getenv("OM_RUNTIME_DIR"); env && *env) {
-    dir = env;
-  } else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
-    dir = std::string(xdg) + "/om";
-  } else {
-    dir = "/tmp/om-" + std::to_string(getuid());
-  }
-  mkdir(dir.c_str(), 0700);
-  return dir;
-}
-
+const std::string& ChosenRuntimeDirectory() { return Override; }
 void SetRuntimeDirectory(const std::string& directory) { Override = directory; }
 
 bool SharedNames() { return !Override.empty() || (IsStarted() && ActiveBackend() == Backend::Sdl); }
@@ -76,67 +36,6 @@ std::string SafeFileName(const std::string& name) {
     }
   }
   return out.substr(0, 200);
-}
-
-void Listen(const std::string& className, const std::string& title) {
-  StopListening();
-  NoteWindowOpened();
-  if (!SharedNames()) return;  // a headless window is nobody else's to raise
-  const std::string path = SocketPath(className, title);
-  sockaddr_un address;
-  if (!FillAddress(path, address)) return;
-  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  unlink(path.c_str());  // left behind by an instance that did not end cleanly
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return;
-  }
-  ListenSocket = fd;
-  ListenPath = path;
-}
-
-void StopListening() {
-  if (ListenSocket < 0) return;
-  close(ListenSocket);
-  unlink(ListenPath.c_str());
-  ListenSocket = -1;
-  ListenPath.clear();
-}
-
-std::string Find(const std::string& className, const std::string& title) {
-  const std::string path = SocketPath(className, title);
-  if (path == ListenPath) return {};
-  sockaddr_un address;
-  if (!FillAddress(path, address)) return {};
-  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return {};
-  const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return listening ? path : std::string{};
-}
-
-bool SendRaise(const std::string& path) {
-  sockaddr_un address;
-  if (!FillAddress(path, address)) return false;
-  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const ssize_t sent = sendto(fd, RaiseRequest, sizeof RaiseRequest - 1, 0,
-                              reinterpret_cast<sockaddr*>(&address), sizeof address);
-  close(fd);
-  return sent > 0;
-}
-
-int Poll() {
-  if (ListenSocket < 0) return 0;
-  int raises = 0;
-  char buffer[64];
-  for (;;) {
-    const ssize_t got = recv(ListenSocket, buffer, sizeof buffer, 0);
-    if (got < 0) break;
-    if (static_cast<size_t>(got) == sizeof RaiseRequest - 1 && std::memcmp(buffer, RaiseRequest, got) == 0) ++raises;
-  }
-  return raises;
 }
 
 }  // namespace plat::link

@@ -1,9 +1,6 @@
-// Named mutexes as lock files held with flock in the runtime directory: a
-// real guard between processes, released by the kernel if a process dies.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+// Named mutexes: a real guard between processes (the instance link holds the
+// name, and the host releases it if a process dies); within one process when
+// names are not shared (headless runs).
 #include <map>
 #include <memory>
 #include <string>
@@ -19,12 +16,9 @@ namespace {
 std::map<std::string, std::weak_ptr<int>> LocalNames;
 
 struct NamedMutex final : win::KernelObject {
-  int fd = -1;
+  std::unique_ptr<link::NameHold> hold;
   bool owned = false;
   std::shared_ptr<int> localToken;
-  ~NamedMutex() override {
-    if (fd >= 0) close(fd);  // closing drops the lock
-  }
 };
 
 }  // namespace
@@ -48,16 +42,13 @@ HANDLE CreateMutexA(void*, BOOL initialOwner, const char* name) {
     SetLastError(exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return plat::handles::Add(std::move(mutex));
   }
-  const std::string path = plat::link::RuntimeDirectory() + "/mutex-" + plat::link::SafeFileName(name) + ".lock";
-  mutex->fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (mutex->fd < 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
-  // The lock marks that the mutex exists; whoever holds it created it first.
-  if (flock(mutex->fd, LOCK_EX | LOCK_NB) != 0) {
-    close(mutex->fd);
-    mutex->fd = -1;
+  bool heldElsewhere = false;
+  mutex->hold = plat::link::HoldName(name, heldElsewhere);
+  if (!mutex->hold) {
+    if (!heldElsewhere) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
     plat::link::NoteHeldElsewhere(name);
     SetLastError(ERROR_ALREADY_EXISTS);
     return plat::handles::Add(std::move(mutex));

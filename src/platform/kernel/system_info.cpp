@@ -1,13 +1,8 @@
-// Module, directories and system queries.
-#include <sys/statvfs.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
-
+// Module, directories and system queries, from the host's answers (host_system.h).
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
+#include "kernel/host_system.h"
 #include "plat/paths.h"
 #include "plat/platform.h"
 #include "win/kernel.h"
@@ -47,31 +42,18 @@ HMODULE GetModuleHandleA(const char* name) {
 }
 
 DWORD GetModuleFileNameA(HMODULE, char* buffer, DWORD size) {
-  char host[4096];
-  const ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
-  if (n <= 0) return 0;
-  host[n] = '\0';
-  std::string path = host;
+  std::string path = plat::host::ProgramFile();
+  if (path.empty()) return 0;
   if (!plat::ProgramDirectory.empty()) {
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of("/\\");
     path = plat::ProgramDirectory + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
   }
   return CopyOut(plat::ToWindowsPath(path), buffer, size);
 }
 
 UINT GetWindowsDirectoryA(char* buffer, UINT size) {
-  // A setting of its own, as the host has no such directory.
-  std::string dir;
-  if (const char* env = std::getenv("OM_WINDOWS_DIR"); env && *env) {
-    dir = env;
-  } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
-    dir = std::string(config) + "/om/windows";
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    dir = std::string(home) + "/.config/om/windows";
-  } else {
-    dir = "/etc/om/windows";
-  }
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string dir = plat::host::WindowsDirectory();
+  if (dir.empty()) return 0;
   const std::string windowsDir = plat::ToWindowsPath(dir);
   if (windowsDir.size() + 1 > size) return static_cast<UINT>(windowsDir.size() + 1);
   return CopyOut(windowsDir, buffer, size);
@@ -80,43 +62,26 @@ UINT GetWindowsDirectoryA(char* buffer, UINT size) {
 BOOL GetDiskFreeSpaceA(const char* root, DWORD* sectorsPerCluster, DWORD* bytesPerSector, DWORD* freeClusters,
                        DWORD* totalClusters) {
   // Drive roots name the one file system the program's files are on.
-  std::string host = root ? plat::ToHostPath(root) : std::string("/");
-  if (host.empty()) host = "/";
-  struct statvfs vfs;
-  if (statvfs(host.c_str(), &vfs) != 0) {
+  plat::host::DiskSpace space;
+  if (!plat::host::QueryDiskSpace(root ? plat::ToHostPath(root) : std::string(), space)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  const uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+  const uint64_t unit = std::max<uint64_t>(space.unitBytes, 1);
   const uint64_t sector = 512;
   const uint64_t perCluster = std::max<uint64_t>(1, unit / sector);
   const uint64_t clusterBytes = perCluster * sector;
   if (sectorsPerCluster) *sectorsPerCluster = static_cast<DWORD>(perCluster);
   if (bytesPerSector) *bytesPerSector = static_cast<DWORD>(sector);
-  if (freeClusters) *freeClusters = Clamp32(static_cast<uint64_t>(vfs.f_bavail) * unit / clusterBytes);
-  if (totalClusters) *totalClusters = Clamp32(static_cast<uint64_t>(vfs.f_blocks) * unit / clusterBytes);
+  if (freeClusters) *freeClusters = Clamp32(space.freeUnits * unit / clusterBytes);
+  if (totalClusters) *totalClusters = Clamp32(space.totalUnits * unit / clusterBytes);
   return TRUE;
 }
 
 void GlobalMemoryStatus(MEMORYSTATUS* status) {
   if (!status) return;
-  struct sysinfo info;
-  uint64_t total = 0, available = 0;
-  if (sysinfo(&info) == 0) {
-    total = static_cast<uint64_t>(info.totalram) * info.mem_unit;
-    available = static_cast<uint64_t>(info.freeram) * info.mem_unit;
-  }
-  // MemAvailable counts reclaimable cache, which is what "free" means to a user.
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  uint64_t kb = 0;
-  while (meminfo >> key >> kb) {
-    if (key == "MemAvailable:") {
-      available = kb * 1024;
-      break;
-    }
-    meminfo.ignore(64, '\n');
-  }
+  const plat::host::MemorySize memory = plat::host::QueryMemory();
+  const uint64_t total = memory.total, available = memory.available;
   const DWORD length = status->dwLength;
   *status = {};
   status->dwLength = length;

@@ -12,6 +12,7 @@ void MouseButton(int32_t button, bool down, bool doubleClick);  // 0 left, 1 rig
 void CloseRequest();
 // A SIGINT or SIGTERM arrived since the last call (see plat::CloseOnEndSignals).
 bool TakeEndSignal();
+void OnEndSignal(int);  // the handler each host installs
 void Focus(bool gained);
 void Moved(int32_t clientScreenX, int32_t clientScreenY);
 void ScreenSaverRequest();

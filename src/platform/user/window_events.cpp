@@ -1,6 +1,4 @@
 // Events of the window as a whole: close button, focus, moves, screen saver.
-#include <signal.h>
-
 #include <csignal>
 
 #include "plat/platform.h"
@@ -13,9 +11,10 @@ namespace plat::events {
 namespace {
 
 volatile std::sig_atomic_t EndSignalled = 0;
-void OnEndSignal(int) { EndSignalled = 1; }
 
 }  // namespace
+
+void OnEndSignal(int) { EndSignalled = 1; }
 
 bool TakeEndSignal() {
   if (!EndSignalled) return false;
@@ -69,16 +68,3 @@ BOOL WINNLSEnableIME(HWND, BOOL enable) {
 }
 
 }  // namespace win
-
-namespace plat {
-
-void CloseOnEndSignals() {
-  struct sigaction action{};
-  action.sa_handler = events::OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;  // a second signal while shutting down ends the process
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-}  // namespace plat

@@ -1,6 +1,8 @@
 #include "winmm/clock.h"
 
-#include <time.h>
+#include <chrono>
+#include <ctime>
+#include <thread>
 
 #include "launcher/script.h"
 #include "win/kernel.h"
@@ -41,12 +43,12 @@ void MoveTo(uint64_t micros) {
   Virtual.idleReads = 0;
 }
 
-uint32_t HostMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-  return static_cast<uint32_t>(ms);
+uint64_t HostMicros() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }
+
+uint32_t HostMs() { return static_cast<uint32_t>(HostMicros() / 1000u); }
 
 }  // namespace
 
@@ -94,10 +96,7 @@ void StartFrame(uint32_t frame, const uint32_t* micros) {
 }
 
 uint64_t PeekMicros() {
-  if (Virtual.on) return Virtual.micros;
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+  return Virtual.on ? Virtual.micros : HostMicros();
 }
 
 void Set(uint32_t ms) {
@@ -131,16 +130,16 @@ void Sleep(DWORD milliseconds) {
     plat::clock::Advance(milliseconds);
     return;
   }
-  timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void GetLocalTime(SYSTEMTIME* out) {
   if (!out) return;
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  plat::clock::LocalCalendar(seconds, local);
   out->wYear = static_cast<WORD>(local.tm_year + 1900);
   out->wMonth = static_cast<WORD>(local.tm_mon + 1);
   out->wDayOfWeek = static_cast<WORD>(local.tm_wday);
@@ -148,7 +147,7 @@ void GetLocalTime(SYSTEMTIME* out) {
   out->wHour = static_cast<WORD>(local.tm_hour);
   out->wMinute = static_cast<WORD>(local.tm_min);
   out->wSecond = static_cast<WORD>(local.tm_sec);
-  out->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000L);
+  out->wMilliseconds = static_cast<WORD>(ms < 0 ? ms + 1000 : ms);
 }
 
 }  // namespace win

@@ -2,6 +2,7 @@
 // run a virtual clock that advances only in steps the layer or a test chooses.
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 namespace plat::clock {
 
@@ -25,5 +26,8 @@ void FrameBoundary();
 void StartFrame(uint32_t frame, const uint32_t* micros);
 // The time stamp of a message: a read of the clock that is no read of the program's.
 uint32_t MessageTime();
+
+// The host's local calendar time of `seconds` (clock_posix.cpp, clock_win32.cpp).
+void LocalCalendar(std::time_t seconds, std::tm& out);
 
 }  // namespace plat::clock

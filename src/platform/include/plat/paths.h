@@ -2,6 +2,7 @@
 // mapped to host paths. The one place where that mapping lives.
 #pragma once
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace plat {
 std::string ToHostPath(std::string_view windowsPath);
 // A host path as the framework sees it: slashes become backslashes, UTF-8 becomes CP932.
 std::string ToWindowsPath(std::string_view hostPath);
+// A host path (UTF-8) for the standard library's streams, which on Windows
+// would read a narrow path in the ANSI code page.
+std::filesystem::path HostFsPath(std::string_view hostPath);
 
 // Whether a folder (a Windows path) exists and this process may write in it.
 bool IsWritableFolder(std::string_view windowsPath);
@@ -21,9 +25,9 @@ bool IsWritableFolder(std::string_view windowsPath);
 // a Windows path with its trailing backslash, empty when it cannot be made.
 std::string UserDataFolder(std::string_view name);
 
-// The one way the layer opens files (host paths, fopen's modes): only regular
-// files. A FIFO, device or folder is refused at once (null, errno EINVAL)
-// instead of blocking in open() or reading without end.
+// The one way the layer opens files (host paths, fopen's modes, 't' too): only
+// regular files. A FIFO, device or folder is refused at once (null, errno
+// EINVAL) instead of blocking in open() or reading without end.
 std::FILE* OpenHostFile(const std::string& hostPath, const char* mode);
 // Whether a Windows path names something that exists but is not a regular file,
 // so that a report can say why it could not be read.

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows programs tested under Wine (Debian's wine64): builds them
+# (scripts/windows.sh), runs the unit tests that need no window as a Windows
+# program, then the Wine end-to-end tests (tests/wine/*.sh), which compare the
+# programs with the Linux build's (default build-ci; scripts/test.sh makes it).
+#   scripts/ci-windows.sh [LINUX_BUILD]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux=${1:-build-ci}
+start=$(date +%s)
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || { echo "ci-windows: $wine is missing (apt-get install wine64)"; exit 1; }
+[ -x "$linux/src/game/pilefall" ] || { echo "ci-windows: no Linux build in $linux to compare with"; exit 1; }
+
+scripts/windows.sh >build-windows.log 2>&1 || { tail -30 build-windows.log; exit 1; }
+grep -E '^(build-windows/dist/|windows:)' build-windows.log
+built=$(date +%s)
+
+# A prefix of the build's own; mono and gecko are not wanted (no installer prompts).
+export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export SDL_AUDIODRIVER=dummy OMP_NUM_THREADS=1
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
+# Installed fonts as the font tests expect them, in the system's font folder.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf "$fonts/"
+
+# Unit tests of one host's forms, and of what Windows does differently by design, stay on Linux:
+excluded=(
+  # The POSIX path mapping: drive dropped, slashes, names matched without case, the XDG data folder.
+  Paths.WindowsPathsFindFilesWhateverTheirCase Paths.NonAsciiNamesTravelAsCp932
+  ModuleFileName.IsTheRunningProgramAsAWindowsPathAndIsCutToTheBuffer
+  SystemQueries.SettingsOfAProgramInAReadOnlyFolderGoToTheUserDataFolder
+  # Text mode: a Windows runtime writes CRLF line ends (tests/wine/missing_picture.sh checks them).
+  DebugLog.AppendsOneLinePerCallToDebugTxtInTheCurrentDirectory
+  # The test names corpus files with '/' and copies over an existing file, which the Windows runtime refuses.
+  WaveCorpus.EveryFileReadsOrFailsCleanlyAndLoadsOnlyWhenPlayable
+  TextBox.CaptureOfBothVariantsMatchesTheGlyphMasks
+  # Peak memory is read from getrusage, which Windows has not.
+  BmpLimits.SizesTheDecoderWouldReadDifferentlyOrThatNeedNoBytesAreRefusedCheaply
+)
+if ! grep -q '^OM_HAVE_FLUIDSYNTH:INTERNAL=ON' build-windows/CMakeCache.txt; then
+  # No synthesizer in this build: the songs' playback tests cannot pass (opening reports the missing synthesizer).
+  excluded+=(Mci.CommandsAndArgumentsAreCheckedWithMciCodes Mci.AQuotedPathIsOneArgumentWhateverItHolds
+             Mci.NoticeComesAtTheEndOfTheLastEvent Mci.CutShortNoticesAreNotSuccessful
+             Mci.FluidSynthIsHeardAndStopSilencesAtOnce Mci.PauseKeepsThePositionAndResumeGoesOn
+             Mci.EveryCorpusFilePlaysToItsEndOrIsRefused MidiCorpus.EveryFileLoadsAsExpectedOrIsRefused
+             MidiMusic.AStaleEndNoticeWhileThePieceIsPlayingIsIgnored MidiMusic.LoopingPieceStartsAgainAndStaysFinished
+             MidiMusic.PieceWithoutLoopClosesAtItsEnd MidiMusic.SecondPieceClosesTheFirstAndStopMidiCloses
+             MidiMusic.StopMidiLoopLetsThePiecePlayOnceMore SoundFaults.AFileThatIsNoMidiIsRefusedAndMusicGoesOn)
+fi
+filter="-$(IFS=:; echo "${excluded[*]}")"
+log=build-windows/om_tests-wine.log
+(cd build-windows/tests && SDL_VIDEODRIVER=dummy "$wine" ./om_tests.exe --gtest_filter="$filter") >"$log" 2>&1 ||
+  { grep -aE '^\[  FAILED|Failure' "$log" | head -40; echo "ci-windows: unit tests failed under Wine (see $log)"; exit 1; }
+echo "unit tests under Wine: $(grep -aE '^\[  PASSED' "$log" | tr -d '[]' | xargs), ${#excluded[@]} left to Linux"
+units=$(date +%s)
+
+failures=0
+for test in tests/wine/*.sh; do
+  [ "$(basename "$test")" = lib.sh ] && continue
+  t0=$(date +%s)
+  if out=$(bash "$test" "$linux" build-windows . 2>&1); then
+    echo "ok $(basename "$test" .sh) ($(($(date +%s) - t0)) s): $(echo "$out" | tail -3 | tr '\n' ' ')"
+  else
+    echo "FAIL $(basename "$test" .sh): $out"
+    failures=$((failures + 1))
+  fi
+done
+wineserver -k 2>/dev/null || true
+end=$(date +%s)
+echo "ci-windows: build $((built - start)) s, unit tests $((units - built)) s, end-to-end $((end - units)) s"
+[ "$failures" = 0 ] || { echo "ci-windows: $failures Wine tests failed"; exit 1; }

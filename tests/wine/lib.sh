@@ -1,0 +1,20 @@
+# Shared by the Wine tests: the Linux build to compare with, the Windows build,
+# and Wine with a prefix of the Windows build's own.
+#   tests/wine/NAME.sh LINUX_BUILD WINDOWS_BUILD SOURCE_DIR
+WIN_BUILD=$(cd "$2" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh" "$1" "$3"
+WINE=${OM_WINE:-/usr/lib/wine/wine64}
+export WINEPREFIX="${WINEPREFIX:-$WIN_BUILD/wine}" WINEDEBUG=-all
+WIN_PILEFALL="$WIN_BUILD/src/game/pilefall.exe"
+WIN_TOUR="$WIN_BUILD/examples/tour/tour.exe"
+WIN_OMPACK="$WIN_BUILD/tools/ompack/ompack.exe"
+
+# A Windows program run like a Linux one: its exit status, its output on ours.
+wine_run() { "$WINE" "$@"; }
+
+# wine_wrapper DIR NAME EXE: DIR/NAME runs EXE under Wine, for scripts that take a build folder.
+wine_wrapper() {
+  mkdir -p "$1"
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$WINE" "$3" >"$1/$2"
+  chmod +x "$1/$2"
+}
