@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages a command needs, only the missing ones, and
-# never upgrades a package that is already installed.
+# Installs the Debian 12 packages a command needs, only the missing ones; an
+# installed package is upgraded only when a new one needs its newer version.
 #   scripts/install-deps.sh [run]      building and playing (scripts/play.sh)
 #   scripts/install-deps.sh test       that, and what the tests need (scripts/test.sh)
 #   scripts/install-deps.sh --list run|test   prints the packages, one a line
@@ -53,15 +53,16 @@ if ! out=$(plan "${wanted[@]}"); then
   out=$(plan "${wanted[@]}") || { echo "$out" >&2; echo "install-deps: apt cannot install: ${missing[*]}" >&2; exit 1; }
 fi
 # A new package may ask for a newer version of an installed library: keep the
-# installed one (apt then picks a version of the new package that fits it).
+# installed one where apt can (it then picks a version of the new package that
+# fits); where it cannot (the archive holds only the newer one), apt upgrades
+# just what the new packages need, and says which.
 held=($(upgrades_in <<<"$out"))
 if [ ${#held[@]} -ne 0 ]; then
-  wanted=("${missing[@]}" "${held[@]}")
-  out=$(plan "${wanted[@]}") && [ -z "$(upgrades_in <<<"$out")" ] || {
-    echo "install-deps: installing ${missing[*]} would upgrade installed packages (${held[*]%%=*});" \
-         "this script never upgrades: install the packages yourself, then run it again" >&2
-    exit 1
-  }
+  if out=$(plan "${missing[@]}" "${held[@]}") && [ -z "$(upgrades_in <<<"$out")" ]; then
+    wanted=("${missing[@]}" "${held[@]}")
+  else
+    echo "install-deps: note: ${missing[*]} need newer versions of installed packages: ${held[*]%%=*}" >&2
+  fi
 fi
 echo "Installing: ${missing[*]}"
 $sudo "${apt_install[@]}" "${wanted[@]}"
