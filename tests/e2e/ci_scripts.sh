@@ -1,6 +1,6 @@
 # The scripts around the build: the CI steps all run and the failed ones are
-# named, the package lists are split between playing and testing and nothing
-# installed is upgraded, and an up-to-date play.sh prints nothing of the build.
+# named, the package lists are split between playing and testing and an
+# installed package is upgraded only when a new one needs it, and an up-to-date play.sh prints nothing of the build.
 source "$(dirname "$0")/lib/common.sh"
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -87,13 +87,16 @@ PATH="$fake:$PATH" bash "$deps" test >"$WORK/install-test.out" 2>&1 || fail "ins
 grep -qx "install -y --no-install-recommends --no-upgrade cmake xvfb libfoo1=1.0" "$WORK/apt.log" ||
   fail "the installed libfoo1 was not kept at its version: $(cat "$WORK/apt.log")"
 grep -qE "(^| )(upgrade|dist-upgrade|full-upgrade)( |$)" "$WORK/apt.log" && fail "apt was asked to upgrade: $(cat "$WORK/apt.log")"
-# When apt cannot keep it, nothing is installed and the user is told why.
+# When apt cannot keep it (the archive holds only the newer version, as on a
+# fresh machine whose image is older than the archive), the missing packages are
+# installed all the same, with a note naming what apt upgrades for them.
 sed -i 's/\*" libfoo1=1.0 "\*) ;;/*" libfoo1=1.0 "*) echo "Inst libfoo1 [1.0] (1.1 x)" ;;/' "$fake/apt-get"
 : >"$WORK/apt.log"
-set +e; PATH="$fake:$PATH" bash "$deps" test >"$WORK/refused.out" 2>&1; status=$?; set -e
-expect_status 1 "$status" "an install that would upgrade libfoo1"
-grep -q "would upgrade installed packages (libfoo1)" "$WORK/refused.out" || fail "no reason given: $(cat "$WORK/refused.out")"
-grep -v '^-s ' "$WORK/apt.log" | grep -q . && fail "apt installed although it would upgrade: $(cat "$WORK/apt.log")"
+set +e; PATH="$fake:$PATH" bash "$deps" test >"$WORK/upgrading.out" 2>&1; status=$?; set -e
+expect_status 0 "$status" "an install that needs a newer libfoo1 ($(cat "$WORK/upgrading.out"))"
+grep -q "need newer versions of installed packages: libfoo1" "$WORK/upgrading.out" || fail "no note of the upgrade: $(cat "$WORK/upgrading.out")"
+grep -qx "install -y --no-install-recommends --no-upgrade cmake xvfb" "$WORK/apt.log" ||
+  fail "not just the missing packages were installed: $(cat "$WORK/apt.log")"
 
 # --- play.sh: quiet when up to date, one line when it builds, the log on failure.
 tree="$WORK/tree"
