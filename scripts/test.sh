@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UBSan and runs every test:
 # unit tests (headless), end-to-end runs of the programs, real windows under
-# Xvfb, the drawing kernels on aarch64 and bounded fuzzing. Every step runs even
+# Xvfb, the drawing kernels on aarch64, bounded fuzzing, the browser build in
+# headless Chromium and the Windows build under Wine. Every step runs even
 # when one before it failed; the end shows each step's time, and the exit
 # status is 1 when any step failed (the failed ones are named).
 #   scripts/test.sh               everything
@@ -39,4 +40,8 @@ step build configure_and_build
 step cross scripts/ci-cross.sh  # the drawing kernels built and tested for aarch64
 step ctest --needs build ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1200
 step fuzz scripts/ci-fuzz.sh 25
+# The other homes: the pages in headless Chromium against this build's headless
+# runs, and the Windows programs under Wine against the same.
+step web --needs build env NATIVE_BUILD="$build" scripts/ci-web.sh
+step windows --needs build scripts/ci-windows.sh "$build"
 steps_end
