@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -73,12 +74,13 @@ TEST_F(ClipWipe, EveryKindOpensAndClosesInItsStepCount) {
 }
 
 // The wipe tables written out: the clip rectangle after every step, for every
-// kind both ways, on a rectangle off the origin and with steps of 5, 6 and 7
+// kind both ways, on rectangles off the origin and with steps of 5, 6 and 7
 // pixels (5 and 6 make some moving edges land exactly on the saved edge: an
-// opening wipe completes on that very step).
+// opening wipe completes on that very step). `halfX`, `halfY`: the band's
+// half, the band held to the rectangle's width and height.
 struct WipeModel {
   win::RECT wr, c;
-  int32_t kind, half;
+  int32_t kind, halfX, halfY;
   bool closing;
   int32_t midX() const { return (wr.right - wr.left) / 2 + wr.left; }
   int32_t midY() const { return (wr.bottom - wr.top) / 2 + wr.top; }
@@ -119,37 +121,48 @@ struct WipeModel {
         if (c.bottom <= c.top) c.top = c.bottom = midY();
         return c.left == c.right && c.top == c.bottom;
       case 8:
-        if (c.left == midX() - half || c.right == midX() + half) {
+        if (c.left == midX() - halfX || c.right == midX() + halfX) {
           c.top += d, c.bottom -= d;
           return c.bottom <= c.top;
         }
         c.left += d, c.right -= d;
-        if (c.left >= midX() - half || c.right <= midX() + half) c.left = midX() - half, c.right = midX() + half;
+        if (c.left >= midX() - halfX || c.right <= midX() + halfX) c.left = midX() - halfX, c.right = midX() + halfX;
         return false;
       default:
-        if (c.top == midY() - half || c.bottom == midY() + half) {
+        if (c.top == midY() - halfY || c.bottom == midY() + halfY) {
           c.left += d, c.right -= d;
           return c.right <= c.left;
         }
         c.top += d, c.bottom -= d;
-        if (c.top >= midY() - half || c.bottom <= midY() + half) c.top = midY() - half, c.bottom = midY() + half;
+        if (c.top >= midY() - halfY || c.bottom <= midY() + halfY) c.top = midY() - halfY, c.bottom = midY() + halfY;
         return false;
     }
   }
 };
 
 TEST_F(ClipWipe, EveryStepMovesTheEdgesAsTheTablesSay) {
-  const win::RECT saved{13, 7, 613, 467};  // 600 × 460, middle (313, 237)
+  // 600 × 460 with its middle at (313, 237), and 601 × 461 with the same
+  // middle, one pixel nearer the top and left edges than the others: there an
+  // edge pair's one side lands exactly while the other has a pixel to go.
+  // Band 61 (half 30), and a band wider than both rectangles, held to their
+  // sides (half 300 and 230): the odd one's left edge is then already the
+  // band's, its right edge one pixel beyond it.
+  const win::RECT rects[] = {{13, 7, 613, 467}, {13, 7, 614, 468}};
   FrameState.FrameSeconds = 0.25f;
+  for (const win::RECT& saved : rects)
+  for (int32_t band : {61, 1000})
   for (float speed : {16.0f, 20.0f, 24.0f})  // d = 5, 6, 7
     for (int32_t kind = 1; kind <= 9; ++kind)
       for (bool closing : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "kind " << kind << (closing ? " closing" : " opening") << " speed " << speed);
+        SCOPED_TRACE(testing::Message() << "kind " << kind << (closing ? " closing" : " opening") << " speed " << speed
+                                        << " band " << band << " width " << saved.right - saved.left);
         const int32_t d = static_cast<int32_t>(0.25f * speed) + 1;
         WipeState = 0;
         omDraw::SetClipRect(saved.left, saved.top, saved.right, saved.bottom);
-        ASSERT_EQ(omDraw::StartWipe(closing ? 1 : 0, kind, speed, 61), 1);
-        WipeModel m{saved, ClipRect, kind, 30, closing};
+        ASSERT_EQ(omDraw::StartWipe(closing ? 1 : 0, kind, speed, band), 1);
+        const int32_t halfX = std::min<int32_t>(band, saved.right - saved.left) / 2;
+        const int32_t halfY = std::min<int32_t>(band, saved.bottom - saved.top) / 2;
+        WipeModel m{saved, ClipRect, kind, halfX, halfY, closing};
         bool done = false;
         int32_t steps = 0;
         while (!done && steps < 1000) {
@@ -164,6 +177,44 @@ TEST_F(ClipWipe, EveryStepMovesTheEdgesAsTheTablesSay) {
         EXPECT_TRUE(done);
         EXPECT_EQ(closing ? WipeClosed : WipeOpened, 1);
       }
+}
+
+// An edge that lands exactly on the saved edge completes the wipe on that very
+// step, not one later (where a wipe that needs to pass the edge would end):
+// the step counts written out. The 601 × 461 rectangle's middle (313, 237) is
+// 230 rows from its top and 231 from its bottom, 300 columns from its left and
+// 301 from its right, so in kinds 5 and 6 only one edge of the pair lands.
+TEST_F(ClipWipe, AnEdgeLandingExactlyOnTheSavedEdgeCompletesOnThatStep) {
+  struct Case {
+    int32_t closing, kind;
+    win::RECT saved;
+    float speed;  // × 0.25 s, + 1: d
+    int32_t steps;
+  };
+  const win::RECT even{13, 7, 613, 467}, odd{13, 7, 614, 468};
+  const Case cases[] = {
+      {0, 1, even, 16.0f, 92},   // 460 rows by 5
+      {0, 1, even, 24.0f, 66},   // 460 by 7: 462 passes it
+      {0, 2, even, 20.0f, 77},   // 460 by 6: 462
+      {0, 3, even, 20.0f, 100},  // 600 columns by 6
+      {0, 4, even, 16.0f, 120},  // 600 by 5
+      {0, 5, odd, 16.0f, 46},    // top: 230 by 5; the bottom still 1 short
+      {0, 6, odd, 20.0f, 50},    // left: 300 by 6; the right still 1 short
+      {0, 6, odd, 24.0f, 43},    // 301 by 7: the right lands, the left passes
+      {1, 1, even, 16.0f, 92},   // top reaches the bottom edge
+      {1, 4, odd, 20.0f, 101},   // 601 by 6: 606
+      {1, 5, even, 16.0f, 46},   // 460 by 2 × 5: bottom meets top
+  };
+  FrameState.FrameSeconds = 0.25f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.closing ? "closing" : "opening") << " kind " << c.kind << " speed " << c.speed);
+    WipeState = 0;
+    omDraw::SetClipRect(c.saved.left, c.saved.top, c.saved.right, c.saved.bottom);
+    ASSERT_EQ(omDraw::StartWipe(c.closing, c.kind, c.speed, 0), 1);
+    EXPECT_EQ(StepsToEnd(), c.steps);
+    EXPECT_EQ(c.closing ? WipeClosed : WipeOpened, 1);
+    if (!c.closing) EXPECT_TRUE(Same(ClipRect, c.saved));
+  }
 }
 
 TEST_F(ClipWipe, OpeningStartsCollapseAsEachKindSays) {

@@ -384,6 +384,8 @@ TEST_F(RotateTest, SourceRectanglesCentringAndFarZoomsFollowTheWalk) {
       {"zoom tile at 0.002", {3, 0.002f, 0}, 30, 10, 10, 4, 4, 100, 100, 12, 12},
       {"zoom tile at -20000", {3, -20000.0f, 0}, 0, 10, 10, 4, 4, 100, 100, 12, 12},
       {"zoom tile at infinity", {3, std::numeric_limits<float>::infinity(), 0}, 0, 10, 10, 4, 4, 100, 100, 12, 12},
+      {"row zoom at 0.002", {4, 0.002f, 0}, 30, 10, 10, 4, 4, 100, 100, 12, 12},
+      {"row zoom from 20000 down", {4, 20000.0f, -1500.0f}, 0, 10, 10, 4, 4, 100, 100, 12, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/bmp_file.h"
 #include "support/test_game.h"
@@ -49,7 +50,10 @@ class GamePlay : public testing::Test {
   }
   // Board cell (c, r) of a captured frame shows tile v (its transparent pixels show the background).
   ::testing::AssertionResult ShowsTile(const Picture& frame, int32_t c, int32_t r, int32_t v) const {
-    const int32_t x0 = 170 + 30 * c, y0 = 120 + 30 * r;
+    return ShowsTileAt(frame, 170 + 30 * c, 120 + 30 * r, v);
+  }
+  // Tile v drawn with its top-left corner at (x0, y0).
+  ::testing::AssertionResult ShowsTileAt(const Picture& frame, int32_t x0, int32_t y0, int32_t v) const {
     int32_t wrong = 0;
     for (int32_t y = 0; y < 30; ++y) {
       for (int32_t x = 0; x < 30; ++x) {
@@ -59,7 +63,7 @@ class GamePlay : public testing::Test {
       }
     }
     if (wrong == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong << " of 900 pixels of cell (" << c << "," << r << ") are not tile " << v;
+    return ::testing::AssertionFailure() << wrong << " of 900 pixels at (" << x0 << "," << y0 << ") are not tile " << v;
   }
   Picture Capture(const testgame::TempDir& dir, const std::string& name) const {
     Picture p = ReadBmp24(dir.File(name));
@@ -170,6 +174,40 @@ TEST_F(GamePlay, AFrameDrawsTheBoardBeforeItMovesAndRemoves) {
   EXPECT_TRUE(ShowsTile(after, 2, 10, 0));
   EXPECT_TRUE(ShowsTile(after, 3, 10, 0));
   EXPECT_TRUE(ShowsTile(after, 2, 11, 0));
+}
+
+// The board is drawn before the piece moves: a pair dropped with the down
+// arrow held lands on the first pair (row 10, at 3 pixels a frame one pixel
+// into the row) and is removed with it in that frame, so the frame shows the
+// pair only where the falling piece is drawn, one pixel below its cell. A
+// board drawn after the move (and before the removal) would show it at its
+// cell too, over the piece.
+TEST_F(GamePlay, TheFrameOfALandingShowsTheBoardAsItWasBeforeTheMove) {
+  testgame::TempDir dir;
+  constexpr int32_t First = 222, Last = 244;
+  std::string captures;
+  for (int32_t f = First; f <= Last; ++f) captures += " --capture " + std::to_string(f) + ":" + dir.File(std::to_string(f) + ".bmp");
+  ASSERT_EQ(RunGame(dir, "1 key down DOWN\n", "--frames 246" + captures).status, 0);
+  // The last frame that shows the falling pair's left block in column 2 above
+  // row 11 (where the first pair lies), and where.
+  int32_t last = -1;
+  std::vector<int32_t> at;
+  for (int32_t f = First; f <= Last; ++f) {
+    const Picture frame = Capture(dir, std::to_string(f) + ".bmp");
+    std::vector<int32_t> ys;
+    for (int32_t y = 360; y < 450; ++y)
+      if (ShowsTileAt(frame, 230, y, 5)) ys.push_back(y);
+    if (!ys.empty()) last = f, at = ys;
+  }
+  ASSERT_GT(last, First) << "the landing happens inside the captured frames";
+  ASSERT_LT(last, Last);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_EQ(at[0], 421) << "the pair where the falling piece is drawn, not at its cell (420)";
+  const Picture landing = Capture(dir, std::to_string(last) + ".bmp");
+  EXPECT_TRUE(ShowsTileAt(landing, 260, 421, 2));
+  EXPECT_FALSE(ShowsTile(landing, 2, 10, 5));
+  EXPECT_FALSE(ShowsTile(landing, 3, 10, 2));
+  EXPECT_TRUE(ShowsTile(landing, 2, 11, 5)) << "the first pair's block, removed with it at the end of the frame";
 }
 
 TEST_F(GamePlay, EscapeEndsTheRunBeforeTheFrameLimit) {

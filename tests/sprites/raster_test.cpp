@@ -429,7 +429,9 @@ TEST_F(Raster, RandomRowsWalkEveryRowFromTopToBottom) {
 
 // DrawWave with a rectangle below the object's top: the row lands at
 // y + (j - t), its angle is the source row j itself (/ divisor) plus the
-// phase, and the alternating sign starts with the stored sign at row t.
+// phase, and the alternating sign starts with the stored sign at row t, even
+// where rows above the object (t < 0) or below it are not drawn; the sign
+// left for the next call counts every row from t to b - 1.
 TEST_F(Raster, WaveRowsBelowTheTopKeepTheirOwnAngleAndSwingFromTheFirstRow) {
   const int32_t o = Object(8, 40);
   Frame(0.0f);
@@ -440,6 +442,10 @@ TEST_F(Raster, WaveRowsBelowTheTopKeepTheirOwnAngleAndSwingFromTheFirstRow) {
   const Case cases[] = {
       {7, 15, 10, 0, 0, 1, 20.0f},  {7, 15, 10, 0, 1, 1, 20.0f},  {9, 17, 60, 3, 1, -1, 20.5f},
       {13, 20, 60, 4, 0, 1, 300.0f}, {4, 11, 25, 0, 1, -1, 41.0f},
+      // Three rows above the object: row 0 is the fourth to swing.
+      {-3, 6, 40, 0, 1, 1, 20.0f},
+      // Nine rows, the last three below the object's 40: six are drawn, yet the sign turns.
+      {34, 43, 40, 0, 1, -1, 20.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "t " << c.t << " divisor " << c.divisor << " alternate " << c.alternate);
@@ -455,7 +461,7 @@ TEST_F(Raster, WaveRowsBelowTheTopKeepTheirOwnAngleAndSwingFromTheFirstRow) {
         dx *= sign;
         sign = -sign;
       }
-      EXPECT_EQ(RowAt(50 + (j - c.t), j, 8), 200 + dx) << "row " << j;
+      if (j >= 0 && j < 40) EXPECT_EQ(RowAt(50 + (j - c.t), j, 8), 200 + dx) << "row " << j;
     }
     EXPECT_EQ(RasterState.wave.sign, c.alternate ? sign : c.sign);
   }
@@ -625,6 +631,33 @@ TEST_F(Raster, StretchedThroughGdiMakesBlackTransparentWhateverTheKey) {
   plat::test::FailDisplayCall(plat::test::DisplayCall::GetDC);
   EXPECT_NE(omDraw::DrawStretchedKeyed(100, 100, o, 0, 0, 2, 2, 4, 4), win::DD_OK);
   EXPECT_EQ(BackPixel(100, 100), 0x1234u);
+}
+
+// Without a stretching blitter the picture is stretched into the work object,
+// which holds only its own 640 × 480: a destination larger than that shows the
+// part the work object holds, from the destination's corner (the whole size
+// would be a blit from outside the work object, refused, drawing nothing).
+TEST_F(Raster, StretchedThroughGdiPastTheWorkObjectDrawsThePartItHolds) {
+  ScreenState.CanStretch = 0;
+  ASSERT_EQ(DrawObjectTable[0].width, 640);
+  ASSERT_EQ(DrawObjectTable[0].height, 480);
+  const int32_t o = Object(100, 100);
+  struct Case {
+    int32_t x, y;
+    bool keyed;
+  };
+  for (const Case c : {Case{0, 0, true}, Case{0, 0, false}, Case{-50, -30, true}, Case{7, 11, false}}) {
+    SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y << (c.keyed ? " keyed" : " opaque"));
+    omDraw::FillRect(0, 0, 640, 480, 0x1234);
+    if (c.keyed) EXPECT_EQ(omDraw::DrawStretchedKeyed(c.x, c.y, o, 0, 0, 100, 100, 900, 500), win::DD_OK);
+    else omDraw::DrawStretched(c.x, c.y, o, 0, 0, 100, 100, 900, 500);
+    // Screen pixel (x, y) shows work pixel (x - c.x, y - c.y) while that lies inside 640 × 480.
+    for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {333, 250}, {589, 449}, {590, 450}}) {
+      const int32_t wx = x - c.x, wy = y - c.y;
+      const bool held = wx >= 0 && wx < 640 && wy >= 0 && wy < 480;
+      EXPECT_EQ(BackPixel(x, y), held ? Val(wx * 100 / 900, wy * 100 / 500) : 0x1234u) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(Raster, RowBlitsWorkAtEveryDepthAndMirroredOnlyAt16Bits) {
