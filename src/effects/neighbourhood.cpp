@@ -142,49 +142,59 @@ OM_WIDE_CLONES void BlurWindows(const uint16_t* __restrict red, const uint16_t* 
 // pixels walked after it (rows below, and to its right in its own row, and its
 // own) counts there. A pixel no ray reaches keeps its bits; one reached by any
 // ray is rewritten from 5-bit channels, as each addition does.
+// Lights and sums are bytes: a sum is held at 31 as it grows (start + min(sum,
+// 31), held at 31, is start + sum held at 31, and a sum is 0 only where every
+// term is), so three terms of at most 30 never pass 255, and a vector holds
+// twice the pixels of 16-bit lanes.
 struct GlowPlanes {
   static constexpr int32_t Pad = 64;  // zero columns each side: every ray offset stays inside
   int32_t stride = 0, rows = 0;
-  std::vector<uint16_t> light;   // red, green, blue planes: rows × stride each
-  std::vector<uint16_t> source;  // the source pixels, padded the same way
-  std::vector<uint16_t> rowMax;  // the brightest channel of each row's light
-  std::vector<uint16_t> sums;    // late red, green, blue, then early red, green, blue: one destination row each
-  const uint16_t* Light(int32_t channel, int32_t j) const {
+  std::vector<uint8_t> light;     // red, green, blue planes: rows × stride each
+  std::vector<uint16_t> source;   // the source pixels, padded the same way
+  std::vector<uint8_t> rowMax;    // the brightest channel of each row's light
+  std::vector<uint8_t> sums;      // late red, green, blue, then early red, green, blue: one destination row each
+  const uint8_t* Light(int32_t channel, int32_t j) const {
     return light.data() + (static_cast<size_t>(channel) * rows + static_cast<size_t>(j)) * stride;
   }
 };
 
-// Three ray terms of one source row, each channel: sum[c] += max(light[c + offset] - d, 0)
-// for the three offsets where their mask is all ones.
-[[gnu::always_inline]] inline uint16_t Ray(uint16_t light, uint16_t d, uint16_t use) {
-  return static_cast<uint16_t>((light > d ? light - d : 0) & use);
+// A distance above every light: the term of a direction that is off.
+constexpr uint8_t Off = 255;
+
+// max(light - d, 0), as max(light, d) - d.
+[[gnu::always_inline]] inline uint8_t Ray(uint8_t light, uint8_t d) {
+  return static_cast<uint8_t>(std::max(light, d) - d);
 }
-[[gnu::always_inline]] inline void AddRays(uint16_t* __restrict sum, const uint16_t* __restrict light,
+
+// Terms ray terms of one source row, each channel: sum[c] += max(light[c + offset[t]] - d[t], 0), held at 31.
+template <int Terms>
+[[gnu::always_inline]] inline void AddRays(uint8_t* __restrict sum, const uint8_t* __restrict light,
                                            std::ptrdiff_t channelSum, std::ptrdiff_t channelLight, int32_t n,
-                                           uint16_t d, const std::ptrdiff_t offset[3], const uint16_t use[3]) {
+                                           const std::ptrdiff_t offset[], const uint8_t d[]) {
   for (int32_t c = 0; c < n; ++c)
     for (std::ptrdiff_t ch = 0; ch < 3; ++ch) {
-      const uint16_t* L = light + ch * channelLight + c;
-      sum[ch * channelSum + c] = static_cast<uint16_t>(sum[ch * channelSum + c] + Ray(L[offset[0]], d, use[0]) +
-                                                       Ray(L[offset[1]], d, use[1]) + Ray(L[offset[2]], d, use[2]));
+      const uint8_t* L = light + ch * channelLight + c;
+      auto t = sum[ch * channelSum + c];
+      for (int32_t k = 0; k < Terms; ++k) t = static_cast<uint8_t>(t + Ray(L[offset[k]], d[k]));
+      sum[ch * channelSum + c] = std::min<uint8_t>(t, 31);
     }
 }
 
 // One source row's light per channel (0 where the source is 0) into three
 // planes `plane` apart; returns the brightest value.
 template <Format16 f>
-OM_WIDE_CLONES uint16_t GlowLight(const uint16_t* __restrict s, const uint8_t* __restrict noise, int32_t w,
-                                  const int32_t shifts[3], uint16_t* __restrict light, std::ptrdiff_t plane) {
-  uint16_t brightest = 0;
+OM_WIDE_CLONES uint8_t GlowLight(const uint16_t* __restrict s, const uint8_t* __restrict noise, int32_t w,
+                                 const int32_t shifts[3], uint8_t* __restrict light, std::ptrdiff_t plane) {
+  uint8_t brightest = 0;
   const auto r0 = static_cast<uint16_t>(shifts[0]), r1 = static_cast<uint16_t>(shifts[1]),
              r2 = static_cast<uint16_t>(shifts[2]);
   for (int32_t i = 0; i < w; ++i) {
     const Split5 c = pixels::SplitPixel(s[i], f);
     const uint16_t use = static_cast<uint16_t>(-static_cast<int32_t>(s[i] != 0));
     const uint16_t n = noise[i];
-    const uint16_t red = pixels::LessClamped(static_cast<uint16_t>(c.red >> r0), n) & use;
-    const uint16_t green = pixels::LessClamped(static_cast<uint16_t>(c.green >> r1), n) & use;
-    const uint16_t blue = pixels::LessClamped(static_cast<uint16_t>(c.blue >> r2), n) & use;
+    const auto red = static_cast<uint8_t>(pixels::LessClamped(static_cast<uint16_t>(c.red >> r0), n) & use);
+    const auto green = static_cast<uint8_t>(pixels::LessClamped(static_cast<uint16_t>(c.green >> r1), n) & use);
+    const auto blue = static_cast<uint8_t>(pixels::LessClamped(static_cast<uint16_t>(c.blue >> r2), n) & use);
     light[i] = red;
     light[plane + i] = green;
     light[2 * plane + i] = blue;
@@ -199,40 +209,43 @@ OM_WIDE_CLONES uint16_t GlowLight(const uint16_t* __restrict s, const uint8_t* _
 template <Format16 f>
 OM_WIDE_CLONES void GlowRow(GlowPlanes& g, const pixels::EffectArea& area, int32_t reach, int32_t directions,
                             bool drawn, int32_t v, int32_t u0, int32_t n, uint16_t* __restrict dest) {
-  uint16_t* __restrict late = g.sums.data();
-  uint16_t* __restrict early = late + 3 * static_cast<size_t>(n);
-  std::fill(late, late + 6 * static_cast<size_t>(n), uint16_t{0});
+  uint8_t* __restrict late = g.sums.data();
+  uint8_t* __restrict early = late + 3 * static_cast<size_t>(n);
+  std::fill(late, late + 6 * static_cast<size_t>(n), uint8_t{0});
   const int32_t at = u0 - area.x + GlowPlanes::Pad;  // column u0 in the planes
   const int32_t first = std::max(area.y, v - reach), last = std::min(area.y + area.h - 1, v + reach);
   const auto planeSize = static_cast<std::ptrdiff_t>(g.stride) * g.rows;
-  const auto on = [&](int32_t bit) { return static_cast<uint16_t>((directions & bit) != 0 ? 0xFFFF : 0); };
+  // The distance d where the direction is on, else Off.
+  const auto distance = [&](int32_t bit, int32_t d) { return (directions & bit) != 0 ? static_cast<uint8_t>(d) : Off; };
   for (int32_t r = first; r <= last; ++r) {
     const int32_t j = r - area.y;
-    const uint16_t brightest = g.rowMax[static_cast<size_t>(j)];
-    const uint16_t* L = g.Light(0, j) + at;
+    const uint8_t brightest = g.rowMax[static_cast<size_t>(j)];
+    const uint8_t* L = g.Light(0, j) + at;
     if (r != v) {
       // Straight up or down from (u, r); the diagonals start one column aside.
-      const auto d = static_cast<uint16_t>(r > v ? r - v : v - r);
+      const int32_t d = r > v ? r - v : v - r;
       if (brightest <= d) continue;
       const bool below = r > v;
-      const uint16_t use[3] = {on(below ? GlowDirection::Up : GlowDirection::Down),
-                               on(below ? GlowDirection::UpLeft : GlowDirection::DownLeft),
-                               on(below ? GlowDirection::UpRight : GlowDirection::DownRight)};
+      const uint8_t dist[3] = {distance(below ? GlowDirection::Up : GlowDirection::Down, d),
+                               distance(below ? GlowDirection::UpLeft : GlowDirection::DownLeft, d),
+                               distance(below ? GlowDirection::UpRight : GlowDirection::DownRight, d)};
+      if (dist[0] == Off && dist[1] == Off && dist[2] == Off) continue;
       const std::ptrdiff_t offset[3] = {0, d - 1, -(d - 1)};
-      AddRays(below ? late : early, L, n, planeSize, n, d, offset, use);
+      AddRays<3>(below ? late : early, L, n, planeSize, n, offset, dist);
       continue;
     }
     for (int32_t e = 1; e <= reach && e < brightest; ++e) {
-      // A pixel's own rightward light falls on itself, after its write.
-      const auto d = static_cast<uint16_t>(e);
-      const uint16_t left = on(GlowDirection::Left), right = on(GlowDirection::Right);
-      const std::ptrdiff_t offset[3] = {e - 1, -(e - 1), 0};
-      const uint16_t lateUse[3] = {left, e == 1 ? right : uint16_t{0}, 0};
-      AddRays(late, L, n, planeSize, n, d, offset, lateUse);
-      if (e > 1) {
-        const uint16_t earlyUse[3] = {0, right, 0};
-        AddRays(early, L, n, planeSize, n, d, offset, earlyUse);
+      // Leftward light from e columns to the right, rightward from e to the
+      // left; a pixel's own rightward light (e = 1) falls on itself, after its write.
+      const uint8_t left = distance(GlowDirection::Left, e), right = distance(GlowDirection::Right, e);
+      const std::ptrdiff_t offset[2] = {e - 1, -(e - 1)};
+      if (e == 1) {
+        const uint8_t dist[2] = {left, right};
+        AddRays<2>(late, L, n, planeSize, n, offset, dist);
+        continue;
       }
+      if (left != Off) AddRays<1>(late, L, n, planeSize, n, offset, &left);
+      if (right != Off) AddRays<1>(early, L, n, planeSize, n, offset + 1, &right);
     }
   }
   const bool inRows = v >= area.y && v < area.y + area.h;
@@ -333,20 +346,28 @@ int32_t GlowRays(int32_t x, int32_t y, int32_t shiftRed, int32_t shiftGreen, int
     // Each lit pixel's light less the next noise value, in the walk's order:
     // the row's noise values first (the one serial step), then the light as a vector loop.
     noise.resize(static_cast<size_t>(a.w));
-    uint16_t reach = 0;
+    uint8_t reach = 0;
     for (int32_t r = 0; r < a.h; ++r) {
       const uint16_t* s = rows.SourceRow(r);
       const size_t row = static_cast<size_t>(r) * g.stride + GlowPlanes::Pad;
       std::copy(s, s + a.w, g.source.begin() + static_cast<std::ptrdiff_t>(row));
       int32_t at = NoisePosition;
-      for (int32_t i = 0; i < a.w; ++i) {
-        noise[static_cast<size_t>(i)] = NoiseTable[at];
-        at += s[i] != 0;
-        at = at == NoiseTableSize ? 0 : at;
+      if (at + a.w < NoiseTableSize) {
+        // No wrap within the row: the position's chain is one addition a pixel.
+        for (int32_t i = 0; i < a.w; ++i) {
+          noise[static_cast<size_t>(i)] = NoiseTable[at];
+          at += s[i] != 0;
+        }
+      } else {
+        for (int32_t i = 0; i < a.w; ++i) {
+          noise[static_cast<size_t>(i)] = NoiseTable[at];
+          at += s[i] != 0;
+          at = at == NoiseTableSize ? 0 : at;
+        }
       }
       NoisePosition = at;
-      const uint16_t brightest = GlowLight<f>(s, noise.data(), a.w, shifts, g.light.data() + row,
-                                              static_cast<std::ptrdiff_t>(plane));
+      const uint8_t brightest = GlowLight<f>(s, noise.data(), a.w, shifts, g.light.data() + row,
+                                             static_cast<std::ptrdiff_t>(plane));
       g.rowMax[static_cast<size_t>(r)] = brightest;
       reach = std::max(reach, brightest);
     }
