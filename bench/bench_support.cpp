@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -156,14 +155,11 @@ std::vector<uint16_t> RandomPixels(size_t count, uint32_t zeroPercent, uint32_t 
 }
 
 std::vector<uint16_t> TunnelIndex() {
+  // The framework's own map of the benchmark's tunnel, so that every library looks up the same cells.
+  omDraw::BuildTunnelMap(256, 256, Width, Height, -1, -1, -1, 0, 0, 0);
   std::vector<uint16_t> index(static_cast<size_t>(Width) * Height);
-  for (int32_t y = 0; y < Height; ++y)
-    for (int32_t x = 0; x < Width; ++x) {
-      const double dx = x - Width / 2.0 + 0.5, dy = y - Height / 2.0 + 0.5;
-      const auto depth = static_cast<uint32_t>(8192.0 / std::sqrt(dx * dx + dy * dy)) & 0xFF;
-      const auto angle = static_cast<uint32_t>(128.0 * (std::atan2(dy, dx) / 3.14159265358979323846 + 1.0)) & 0xFF;
-      index[static_cast<size_t>(y) * Width + x] = static_cast<uint16_t>(depth << 8 | angle);
-    }
+  for (size_t i = 0; i < index.size(); ++i)
+    index[i] = static_cast<uint16_t>((TunnelMap[i].v & 0xFF) << 8 | (TunnelMap[i].u & 0xFF));
   return index;
 }
 

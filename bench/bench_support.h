@@ -66,8 +66,9 @@ void AddPeer(const std::string& workload, const std::string& library, void (*run
 // Random 5-6-5 pixels, `zeroPercent` of them 0, the same for the same seed.
 std::vector<uint16_t> RandomPixels(size_t count, uint32_t zeroPercent, uint32_t seed);
 
-// A 256 x 256 texture's index for each pixel of the 640 x 480 tunnel (angle
-// in the low byte, depth in the high byte), and the same as float maps.
+// A 256 x 256 texture's index for each pixel of the 640 x 480 tunnel (u in
+// the low byte, v in the high byte): the cells of the framework's own map for
+// DrawTunnel's benchmark (BuildTunnelMap(256, 256, 640, 480, -1, -1, -1, 0, 0, 0)).
 std::vector<uint16_t> TunnelIndex();
 
 }  // namespace bench

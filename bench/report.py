@@ -44,6 +44,11 @@ def load(folder):
         for line in f:
             label, ratio, bench, base, bs, bases = line.rstrip("\n").split("\t")
             ratios.append((label, float(ratio), bench, base))
+    try:
+        with open(os.path.join(folder, "load_end.txt")) as f:
+            data["context"]["load_end"] = [float(v) for v in f.read().split()]
+    except (OSError, ValueError):
+        pass
     return data["context"], medians, counters, ratios
 
 
@@ -115,8 +120,11 @@ def main():
     lines.append(f"- Date: {ctx.get('date', '?')}; processor: {processor()}, {ctx.get('num_cpus', '?')} logical cores, "
                  f"load average {', '.join(f'{v:.1f}' for v in ctx.get('load_avg', []))} at the start; one thread.")
     for b, (c, m, k, _) in zip(builds, runs):
+        end = c.get("load_end")
         lines.append(f"- {b}: memcpy of one 640 × 480 × 2 screen {memcpy_gbs(k):.1f} GB/s "
-                     f"({m.get('Memcpy', 0) * 1e6:.1f} µs), benchmark library built as {c.get('library_build_type', '?')}.")
+                     f"({m.get('Memcpy', 0) * 1e6:.1f} µs)"
+                     + (f", load average {', '.join(f'{v:.1f}' for v in end)} when its run ended" if end else "")
+                     + f"; Google Benchmark's library built as {c.get('library_build_type', '?')}.")
     lines.append("- Times are the median CPU time of the repetitions (the machine may be shared); every ratio is the "
                  "workload's over its baseline's, "
                  "both from the same run (interleaved in random order); the baseline is named in each row.")
@@ -136,19 +144,26 @@ def main():
     def counter(run, name, key):
         return run[2].get(name, {}).get(key)
 
+    # label, the figure, its limit, whether the figure must stay below (True) or under strictly (False).
     targets = [
-        ("`GlowRays` full screen, shifts 2 (ms)", lambda r: median(r, "Effect/GlowRays"), "≤ 2"),
-        ("`DrawStretchedKeyed` 320 × 240 → 640 × 480 (× memcpy)", lambda r: ratio(r, "raster: StretchedKeyed"), "≤ 8"),
-        ("`DrawStretched` 320 × 240 → 640 × 480 (× memcpy)", lambda r: ratio(r, "raster: Stretched"), "≤ 8"),
-        ("`RippleBlt` step 1 full screen (ms)", lambda r: median(r, "Ripple/step:1"), "—"),
-        ("`RotateZoomBlt` sprite, ns per covered pixel", lambda r: counter(r, "RotateZoomSprite", "ns_per_px"), "≤ 1.5"),
-        ("the same / plain scalar 16.16 loop", lambda r: ratio(r, "RotateZoomBlt of a 256 x 256 sprite, 30 degrees, zoom 1.5"),
-         "< 1"),
-        ("one keyed or opaque 1-pixel blit (ns a call)", lambda r: counter(r, "BlitCalls", "ns_per_call"), "≤ 30"),
+        ("`GlowRays` full screen, shifts 2 (ms)", lambda r: median(r, "Effect/GlowRays"), 2.0, True),
+        ("`DrawStretchedKeyed` 320 × 240 → 640 × 480 (× memcpy)", lambda r: ratio(r, "raster: StretchedKeyed"), 8.0,
+         True),
+        ("`DrawStretched` 320 × 240 → 640 × 480 (× memcpy)", lambda r: ratio(r, "raster: Stretched"), 8.0, True),
+        # Four times faster than the 6.3 ms the per-sample exp, sqrt and cos took.
+        ("`RippleBlt` step 1 full screen (ms; 6.3 before)", lambda r: median(r, "Ripple/step:1"), 6.3 / 4, True),
+        ("`RotateZoomBlt` sprite, ns per covered pixel", lambda r: counter(r, "RotateZoomSprite", "ns_per_px"), 1.5,
+         True),
+        ("the same / plain scalar 16.16 loop",
+         lambda r: ratio(r, "RotateZoomBlt of a 256 x 256 sprite, 30 degrees, zoom 1.5"), 1.0, False),
+        ("one keyed or opaque 1-pixel blit (ns a call)", lambda r: counter(r, "BlitCalls", "ns_per_call"), 30.0, True),
     ]
-    lines += ["### Targets", "", "| workload | default | Release | target |", "|---|---|---|---|"]
-    for label, get, target in targets:
-        lines.append(f"| {label} | {fmt(get(runs[0]))} | {fmt(get(runs[1]))} | {target} |")
+    lines += ["### Targets", "", "| workload | default | Release | target | met |", "|---|---|---|---|---|"]
+    for label, get, limit, inclusive in targets:
+        got = [get(r) for r in runs]
+        met = all(v is not None and (v <= limit if inclusive else v < limit) for v in got)
+        lines.append(f"| {label} | {fmt(got[0])} | {fmt(got[1])} | {'≤' if inclusive else '<'} {fmt(limit)} | "
+                     f"{'yes' if met else '**no**'} |")
     lines.append("")
 
     # The peers.

@@ -4,16 +4,16 @@
 #include <optional>
 #include <vector>
 
-#include "effects/channel_math.h"
-#include "effects/effect_frame.h"
 #include "om/effects.h"
+#include "pixels/channel_math.h"
+#include "pixels/effect_frame.h"
 
 namespace {
 
-using effects::Format16;
+using pixels::Format16;
 
-using effects::FixedMixWeight;
-using Weight = effects::MixWeight;
+using pixels::FixedMixWeight;
+using Weight = pixels::MixWeight;
 
 // b = 1 - a stored as a 32-bit float, then both widened.
 Weight WeightOf(float a) {
@@ -23,7 +23,7 @@ Weight WeightOf(float a) {
 
 // The three channels' weights as whole numbers, when all three are exactly that.
 std::optional<std::array<FixedMixWeight, 3>> FixedOf(const Weight& r, const Weight& g, const Weight& b) {
-  const auto fr = effects::FixedOf(r), fg = effects::FixedOf(g), fb = effects::FixedOf(b);
+  const auto fr = pixels::FixedOf(r), fg = pixels::FixedOf(g), fb = pixels::FixedOf(b);
   if (!fr || !fg || !fb) return std::nullopt;
   return std::array<FixedMixWeight, 3>{*fr, *fg, *fb};
 }
@@ -31,34 +31,34 @@ std::optional<std::array<FixedMixWeight, 3>> FixedOf(const Weight& r, const Weig
 template <typename W>
 [[gnu::always_inline]] inline uint16_t AlphaPixel(uint16_t s, uint16_t d, const W& r, const W& g, const W& b,
                                                   const Format16& f) {
-  const effects::Native p = effects::SplitNative(s, f), q = effects::SplitNative(d, f);
-  return static_cast<uint16_t>((effects::Mix(p.red, q.red, r) << f.redShift) |
-                               (effects::Mix(p.green, q.green, g) << f.greenShift) |
-                               (effects::Mix(p.blue, q.blue, b) << f.blueShift));
+  const pixels::Native p = pixels::SplitNative(s, f), q = pixels::SplitNative(d, f);
+  return static_cast<uint16_t>((pixels::Mix(p.red, q.red, r) << f.redShift) |
+                               (pixels::Mix(p.green, q.green, g) << f.greenShift) |
+                               (pixels::Mix(p.blue, q.blue, b) << f.blueShift));
 }
 
 // One row of an alpha blend with the same weights throughout, in whole numbers where they allow it.
 template <Format16 f>
-void AlphaRow(const effects::EffectRows& rows, int32_t j, const Weight& r, const Weight& g, const Weight& b) {
+void AlphaRow(const pixels::EffectRows& rows, int32_t j, const Weight& r, const Weight& g, const Weight& b) {
   if (const auto fixed = FixedOf(r, g, b)) {
     const FixedMixWeight xr = (*fixed)[0], xg = (*fixed)[1], xb = (*fixed)[2];
-    effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
+    pixels::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
                            [xr, xg, xb](uint16_t s, uint16_t d) { return AlphaPixel(s, d, xr, xg, xb, f); });
     return;
   }
-  effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
+  pixels::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
                          [r, g, b](uint16_t s, uint16_t d) { return AlphaPixel(s, d, r, g, b, f); });
 }
 
 // R per channel: the FadeTable level index, 31 - level.
 [[gnu::always_inline]] inline uint16_t FadePixel(uint16_t s, uint16_t d, uint16_t rr, uint16_t rg, uint16_t rb,
                                                  const Format16& f) {
-  const effects::Split5 p = effects::SplitPixel(s, f), q = effects::SplitPixel(d, f);
-  return effects::Pack5(effects::FadeChannel(rr, p.red, q.red), effects::FadeChannel(rg, p.green, q.green),
-                        effects::FadeChannel(rb, p.blue, q.blue), f);
+  const pixels::Split5 p = pixels::SplitPixel(s, f), q = pixels::SplitPixel(d, f);
+  return pixels::Pack5(pixels::FadeChannel(rr, p.red, q.red), pixels::FadeChannel(rg, p.green, q.green),
+                        pixels::FadeChannel(rb, p.blue, q.blue), f);
 }
 
-uint16_t LevelIndex(int32_t level) { return static_cast<uint16_t>(31 - effects::ClampLevel(level)); }
+uint16_t LevelIndex(int32_t level) { return static_cast<uint16_t>(31 - pixels::ClampLevel(level)); }
 
 // The gradients' advance test at position p: past start, every step-th position advances.
 struct Ramp {
@@ -95,17 +95,17 @@ struct FadeRamp {
 
 int32_t Alpha(int32_t x, int32_t y, float aRed, float aGreen, float aBlue, int32_t object, int32_t sx1, int32_t sy1,
               int32_t sx2, int32_t sy2) {
-  const Weight r = WeightOf(effects::ClampFactor(aRed)), g = WeightOf(effects::ClampFactor(aGreen)),
-               b = WeightOf(effects::ClampFactor(aBlue));
-  return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2,
-                                 [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
+  const Weight r = WeightOf(pixels::ClampFactor(aRed)), g = WeightOf(pixels::ClampFactor(aGreen)),
+               b = WeightOf(pixels::ClampFactor(aBlue));
+  return pixels::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2,
+                                 [&]<Format16 f>(const pixels::EffectRows& rows, int32_t j) {
                                    AlphaRow<f>(rows, j, r, g, b);
                                  });
 }
 
 int32_t Fade(int32_t x, int32_t y, uint16_t rr, uint16_t rg, uint16_t rb, int32_t object, int32_t sx1, int32_t sy1,
              int32_t sx2, int32_t sy2) {
-  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [rr, rg, rb]<Format16 f>(uint16_t s, uint16_t d) {
+  return pixels::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, [rr, rg, rb]<Format16 f>(uint16_t s, uint16_t d) {
     return FadePixel(s, d, rr, rg, rb, f);
   });
 }
@@ -115,7 +115,7 @@ int32_t Fade(int32_t x, int32_t y, uint16_t rr, uint16_t rg, uint16_t rb, int32_
 namespace omDraw {
 
 int32_t HalfBlend(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  return effects::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, []<Format16 f>(uint16_t s, uint16_t d) {
+  return pixels::RunEffect16(x, y, object, sx1, sy1, sx2, sy2, []<Format16 f>(uint16_t s, uint16_t d) {
     return static_cast<uint16_t>(((s >> 1) & f.halfMask) + ((d >> 1) & f.halfMask));
   });
 }
@@ -131,12 +131,12 @@ int32_t AlphaBlendRGB(int32_t x, int32_t y, float aRed, float aGreen, float aBlu
 
 int32_t AlphaGradient(int32_t x, int32_t y, float aRed, float aGreen, float aBlue, int32_t vertical, uint16_t start,
                       int32_t step, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
-  const AlphaRamp initial{{1.0f - effects::ClampFactor(aRed), 1.0f - effects::ClampFactor(aGreen),
-                           1.0f - effects::ClampFactor(aBlue)}};
+  const AlphaRamp initial{{1.0f - pixels::ClampFactor(aRed), 1.0f - pixels::ClampFactor(aGreen),
+                           1.0f - pixels::ClampFactor(aBlue)}};
   if (vertical != 0) {
     AlphaRamp weights = initial;
     Ramp ramp{start, step};
-    return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
+    return pixels::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const pixels::EffectRows& rows, int32_t j) {
       if (ramp.Advances(static_cast<uint32_t>(j))) weights.Advance();
       AlphaRow<f>(rows, j, weights.At(0), weights.At(1), weights.At(2));
     });
@@ -147,7 +147,7 @@ int32_t AlphaGradient(int32_t x, int32_t y, float aRed, float aGreen, float aBlu
   // q × 2w + w + c), and again as whole numbers when every column allows it.
   std::vector<double> columns;
   std::vector<uint32_t> fixedColumns;
-  return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
+  return pixels::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const pixels::EffectRows& rows, int32_t j) {
     const int32_t w = rows.area.w;
     if (j == 0) {
       columns.resize(6 * static_cast<size_t>(w));
@@ -162,7 +162,7 @@ int32_t AlphaGradient(int32_t x, int32_t y, float aRed, float aGreen, float aBlu
           const auto at = static_cast<size_t>(q) * 2 * w + c;
           columns[at] = m.source;
           columns[at + w] = m.dest;
-          if (const auto x = effects::FixedOf(m)) {
+          if (const auto x = pixels::FixedOf(m)) {
             fixedColumns[at] = x->source;
             fixedColumns[at + w] = x->dest;
           } else {
@@ -178,10 +178,10 @@ int32_t AlphaGradient(int32_t x, int32_t y, float aRed, float aGreen, float aBlu
       };
     };
     if (!fixedColumns.empty())
-      effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), w,
+      pixels::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), w,
                              pixel.template operator()<FixedMixWeight>(fixedColumns.data()));
     else
-      effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), w, pixel.template operator()<Weight>(columns.data()));
+      pixels::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), w, pixel.template operator()<Weight>(columns.data()));
   });
 }
 
@@ -202,16 +202,16 @@ int32_t FadeGradient(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen,
   if (vertical != 0) {
     FadeRamp levels = initial;
     Ramp ramp{start, step};
-    return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
+    return pixels::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const pixels::EffectRows& rows, int32_t j) {
       if (ramp.Advances(static_cast<uint32_t>(j))) levels.Advance();
       const uint16_t rr = levels.r[0], rg = levels.r[1], rb = levels.r[2];
-      effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
+      pixels::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
                              [rr, rg, rb](uint16_t s, uint16_t d) { return FadePixel(s, d, rr, rg, rb, f); });
     });
   }
   // 32-bit, so that the compiler knows they are not the 16-bit pixels being written.
   std::vector<uint32_t> columns;
-  return effects::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const effects::EffectRows& rows, int32_t j) {
+  return pixels::RunRowEffect16(x, y, object, sx1, sy1, sx2, sy2, [&]<Format16 f>(const pixels::EffectRows& rows, int32_t j) {
     if (j == 0) {
       const auto w = static_cast<uint32_t>(rows.area.w);
       columns.resize(3 * static_cast<size_t>(w));
@@ -225,7 +225,7 @@ int32_t FadeGradient(int32_t x, int32_t y, int32_t levelRed, int32_t levelGreen,
     const uint32_t* r = columns.data();
     const uint32_t* g = r + rows.area.w;
     const uint32_t* b = g + rows.area.w;
-    effects::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
+    pixels::SelectRowWide(rows.SourceRow(j), rows.DestRow(j), rows.area.w,
                            [r, g, b](uint16_t s, uint16_t d, size_t c) {
                              return FadePixel(s, d, static_cast<uint16_t>(r[c]), static_cast<uint16_t>(g[c]),
                                               static_cast<uint16_t>(b[c]), f);

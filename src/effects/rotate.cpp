@@ -7,17 +7,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "effects/channel_math.h"
-#include "effects/effect_frame.h"
-#include "effects/gather16.h"
-#include "effects/screen_frame.h"
 #include "om/effects.h"
+#include "pixels/channel_math.h"
+#include "pixels/effect_frame.h"
+#include "pixels/gather16.h"
+#include "pixels/screen_frame.h"
 
 namespace {
 
-using effects::EffectArea;
-using effects::EffectLocks;
-using effects::LockedPixels;
+using pixels::EffectArea;
+using pixels::EffectLocks;
+using pixels::LockedPixels;
 
 // Sides up to 2^16 keep every fixed-point sum of the walk, and every zoomed
 // quotient, well inside 32 bits.
@@ -204,7 +204,7 @@ void RowZoomTintScalar(const Walk& w, float zoomX, float zoomY,
 // Eight pixels a step with AVX2; each returns how many pixels it drew, the
 // scalar rows finish the rest.
 namespace vec {
-using namespace effects::avx2;
+using namespace pixels::avx2;
 
 struct Lanes {
   __m256i u, v, stepU, stepV;
@@ -454,14 +454,14 @@ void RowBlt(const Walk& row) {
   int32_t k = 0;
 #if defined(__x86_64__)
   if (vec16::HasAvx512()) w = From(w, vec16::Row<false>(w, 1.0f));
-  if (effects::avx2::HasAvx2()) k = vec::RowBlt(w);
+  if (pixels::avx2::HasAvx2()) k = vec::RowBlt(w);
 #endif
   RowBltScalar(From(w, k));
 }
 void RowTile(const Walk& w) {
   int32_t k = 0;
 #if defined(__x86_64__)
-  if (effects::avx2::HasAvx2()) k = vec::RowTile(w, 1.0f, 1.0f, false);
+  if (pixels::avx2::HasAvx2()) k = vec::RowTile(w, 1.0f, 1.0f, false);
 #endif
   RowTileScalar(From(w, k));
 }
@@ -470,21 +470,21 @@ void RowZoomBlt(const Walk& row, float zoom) {
   int32_t k = 0;
 #if defined(__x86_64__)
   if (vec16::HasAvx512()) w = From(w, vec16::Row<true>(w, zoom));
-  if (effects::avx2::HasAvx2()) k = vec::RowZoomBlt(w, zoom);
+  if (pixels::avx2::HasAvx2()) k = vec::RowZoomBlt(w, zoom);
 #endif
   RowZoomBltScalar(From(w, k), zoom);
 }
 void RowZoomTint(const Walk& w, float zoomX, float zoomY, const Tint& t) {
   int32_t k = 0;
 #if defined(__x86_64__)
-  if (effects::avx2::HasAvx2()) k = vec::RowZoomTint(w, zoomX, zoomY, t);
+  if (pixels::avx2::HasAvx2()) k = vec::RowZoomTint(w, zoomX, zoomY, t);
 #endif
   RowZoomTintScalar(From(w, k), zoomX, zoomY, t);
 }
 void RowZoomTile(const Walk& w, float zoomX, float zoomY) {
   int32_t k = 0;
 #if defined(__x86_64__)
-  if (effects::avx2::HasAvx2()) k = vec::RowTile(w, zoomX, zoomY, true);
+  if (pixels::avx2::HasAvx2()) k = vec::RowTile(w, zoomX, zoomY, true);
 #endif
   RowZoomTileScalar(From(w, k), zoomX, zoomY);
 }
@@ -502,7 +502,7 @@ int32_t RunRotation(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t 
   // negative one is clipped away, as the walk would find nothing visible.
   if (W < 0 || H < 0 || W > MaxSide || H > MaxSide) return 1;
   EffectArea a{dx1, dy1, 0, 0, static_cast<int32_t>(W), static_cast<int32_t>(H)};
-  if (!effects::ClipEffect(a)) return 1;  // a.sx, a.sy: the first visible column and row
+  if (!pixels::ClipEffect(a)) return 1;  // a.sx, a.sy: the first visible column and row
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
   const LockedPixels& src = locks.Source();
@@ -593,15 +593,15 @@ int32_t RowZoomTile(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t 
   // Factors above 1 would spill into the neighbouring channel (and huge ones
   // overflow the conversion): they are held to 0 .. 1, NaN counting as 0.
   auto factor = [](float k) { return k >= 0.0f ? std::min(k, 1.0f) : 0.0f; };
-  const effects::ScreenFormat format = effects::BackBufferFormat();
+  const pixels::ScreenFormat format = pixels::BackBufferFormat();
   const Tint tint{factor(kRed),
                   factor(kGreen),
                   factor(kBlue),
                   ScreenState.Red5Shift,
                   ScreenState.Green5Shift,
                   ScreenState.Blue5Shift,
-                  format != effects::ScreenFormat::Other,
-                  effects::CurrentFormat16().unused};
+                  format != pixels::ScreenFormat::Other,
+                  pixels::CurrentFormat16().unused};
   // The zooms advance row by row from the arguments; a row whose zoom is not
   // usable (0, NaN, or so small that a quotient could leave the walk's range) draws nothing.
   const double numerator = CallNumerator(dx1, dy1, dx2, dy2, static_cast<double>(LongerSide(sx1, sy1, sx2, sy2)));

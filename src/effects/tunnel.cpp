@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "effects/effect_frame.h"
-#include "effects/gather16.h"
 #include "om/effects.h"
+#include "pixels/effect_frame.h"
+#include "pixels/gather16.h"
 
 TunnelCell TunnelMap[TunnelMapCells];
 TunnelSizesRecord TunnelSizes;
@@ -75,7 +75,7 @@ void TunnelRowScalar(uint16_t* __restrict d, const TunnelCell* __restrict cells,
 [[gnu::target("avx2")]] int32_t TunnelRow8(uint16_t* d, const TunnelCell* cells, int32_t n, const uint16_t* texture,
                                            int32_t texRow, int32_t tw, int32_t th, int32_t du, int32_t dv,
                                            int32_t last) {
-  using namespace effects::avx2;
+  using namespace pixels::avx2;
   const __m256i W = _mm256_set1_epi32(tw), H = _mm256_set1_epi32(th);
   const __m256i W1 = _mm256_set1_epi32(tw - 1), H1 = _mm256_set1_epi32(th - 1);
   const __m256i dU = _mm256_set1_epi32(du), dV = _mm256_set1_epi32(dv), row = _mm256_set1_epi32(texRow);
@@ -99,7 +99,7 @@ void TunnelRow(uint16_t* d, const TunnelCell* cells, int32_t n, const uint16_t* 
                int32_t th, int32_t du, int32_t dv, int32_t last) {
   int32_t j = 0;
 #if defined(__x86_64__)
-  if (effects::avx2::HasAvx2()) j = TunnelRow8(d, cells, n, texture, texRow, tw, th, du, dv, last);
+  if (pixels::avx2::HasAvx2()) j = TunnelRow8(d, cells, n, texture, texRow, tw, th, du, dv, last);
 #endif
   TunnelRowScalar(d + j, cells + j, n - j, texture, texRow, tw, th, du, dv);
 }
@@ -155,12 +155,12 @@ void BuildTunnelMap(int32_t texW, int32_t texH, int32_t gridW, int32_t gridH, in
 }
 
 int32_t DrawTunnel(int32_t x, int32_t y, int32_t du, int32_t dv, int32_t object) {
-  effects::EffectLocks locks(object);
+  pixels::EffectLocks locks(object);
   if (!locks.Locked()) return 0;
   const TunnelSizesRecord s = TunnelSizes;
   if (s.gridW < 1 || s.gridH < 1) return 1;  // no map built yet
-  const effects::LockedPixels& src = locks.Source();
-  const effects::LockedPixels& dst = locks.Dest();
+  const pixels::LockedPixels& src = locks.Source();
+  const pixels::LockedPixels& dst = locks.Dest();
   // A texture larger than the object would be read outside its surface.
   if (!src.Holds(0, 0, s.texW, s.texH)) return 1;
   // No clip rectangle, but never a pixel outside the back buffer: the grid is

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/channel_math.h"
-#include "effects/effect_frame.h"
-#include "effects/gather16.h"
-#include "plat/vector_clones.h"
 #include "om/effects.h"
+#include "pixels/channel_math.h"
+#include "pixels/effect_frame.h"
+#include "pixels/gather16.h"
+#include "plat/vector_clones.h"
 
 namespace {
 
-using effects::EffectArea;
-using effects::EffectLocks;
-using effects::LockedPixels;
+using pixels::EffectArea;
+using pixels::EffectLocks;
+using pixels::LockedPixels;
 
 // One ripple sample row: every step-th source pixel of the row scattered to
 // where the wave puts it, raw (value 0 included). A sample that lands outside
@@ -164,7 +164,7 @@ void DisplaceRow(uint16_t* d, const uint16_t* __restrict s, int32_t n, int32_t r
 // counted from d.
 [[gnu::target("avx2")]] int32_t DisplaceRow8(uint16_t* d, const uint16_t* s, int32_t n, int32_t row, int32_t below,
                                              int32_t level, int32_t redShift, uint16_t invalid, int32_t last) {
-  using namespace effects::avx2;
+  using namespace pixels::avx2;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i L = _mm256_set1_epi32(level), reach = _mm256_set1_epi32(below), one = _mm256_set1_epi32(1);
   const __m256i rows = _mm256_set1_epi32(row), all = _mm256_set1_epi32(-1), end = _mm256_set1_epi32(last);
@@ -194,8 +194,8 @@ int32_t RippleBlt(int32_t x, int32_t y, int32_t amplitude, int32_t frequency, in
                   int32_t object, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2) {
   // A step below 1 would never leave the walk (0) or stop at once (negative): refused.
   if (step < 1) return 1;
-  EffectArea a = effects::AreaOf(x, y, sx1, sy1, sx2, sy2);
-  if (!effects::ClipEffect(a)) return 1;
+  EffectArea a = pixels::AreaOf(x, y, sx1, sy1, sx2, sy2);
+  if (!pixels::ClipEffect(a)) return 1;
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
   const LockedPixels& src = locks.Source();
@@ -237,14 +237,14 @@ int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t ob
   const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   if (mode == 0) sx2 = held(int64_t{ScreenState.ScreenWidth} - sx1);
   if (mode == 2) sy2 = held(int64_t{ScreenState.ScreenHeight} - sy1);
-  EffectArea a = effects::AreaOf(x, y, sx1, sy1, sx2, sy2);
-  if (!effects::ClipEffect(a)) return 1;
+  EffectArea a = pixels::AreaOf(x, y, sx1, sy1, sx2, sy2);
+  if (!pixels::ClipEffect(a)) return 1;
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
   if (mode < 0 || mode > 3) return 1;
   const LockedPixels& src = locks.Source();
   const LockedPixels& dst = locks.Dest();
-  if (!effects::ClipToBuffer(a, dst)) return 1;
+  if (!pixels::ClipToBuffer(a, dst)) return 1;
   const int32_t w = a.w, h = a.h;
   // The source columns and rows this mode reads: the held column or row k and
   // the picture part on its side. An edge beyond the object is refused when it
@@ -301,13 +301,13 @@ int32_t StretchEdge(int32_t x, int32_t y, int32_t mode, int32_t edge, int32_t ob
 
 int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int32_t sx1, int32_t sy1, int32_t sx2,
                       int32_t sy2) {
-  EffectArea a = effects::AreaOf(x, y, sx1, sy1, sx2, sy2);
-  if (!effects::ClipEffect(a)) return 1;
+  EffectArea a = pixels::AreaOf(x, y, sx1, sy1, sx2, sy2);
+  if (!pixels::ClipEffect(a)) return 1;
   EffectLocks locks(object);
   if (!locks.Locked()) return 0;
   const LockedPixels& src = locks.Source();
   const LockedPixels& dst = locks.Dest();
-  if (!effects::ClipToBuffer(a, dst) || !src.Holds(a.sx, a.sy, a.w, a.h)) return 1;
+  if (!pixels::ClipToBuffer(a, dst) || !src.Holds(a.sx, a.sy, a.w, a.h)) return 1;
   // The level in double precision; a strength whose level leaves ±2^30 (or is
   // NaN) is held there: every shift is then 0 or larger than the rectangle.
   double level = std::trunc(31.0 - static_cast<double>(strength) * 31.0);
@@ -321,7 +321,7 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
   const bool highByte = (f.RedShift == 11 || f.RedShift == 10) && f.GreenShift == 5 && f.BlueShift == 0;
   for (int32_t b = 0; b < 256; ++b) red[b] = PixelSplitTable[b << 8].red;
 #if defined(__x86_64__)
-  const effects::Format16 split = effects::CurrentFormat16();
+  const pixels::Format16 split = pixels::CurrentFormat16();
 #endif
   for (int32_t j = 0; j < a.h; ++j) {
     const uint16_t* s = src.At(a.sx, a.sy + j);
@@ -331,7 +331,7 @@ int32_t DisplaceByRed(int32_t x, int32_t y, float strength, int32_t object, int3
       int32_t done = 0;
 #if defined(__x86_64__)
       const int32_t last = (dst.height - 1 - (a.y + j)) * dst.row + (dst.width - 1 - a.x);
-      if (effects::avx2::HasAvx2())
+      if (pixels::avx2::HasAvx2())
         done = DisplaceRow8(d, s, a.w, dst.row, below, L, split.red5Shift, split.unused, last);
 #endif
       DisplaceRow(d + done, s + done, a.w - done, dst.row, below, L, red);

@@ -4,8 +4,8 @@
 
 #include "om/display.h"
 #include "om/sprites.h"
-#include "sprites/clip_rect.h"
-#include "sprites/object_access.h"
+#include "pixels/clip_rect.h"
+#include "pixels/object_surface.h"
 
 win::RECT ClipRect{};
 
@@ -13,11 +13,11 @@ namespace {
 
 win::HRESULT ClippedBlit(win::IDirectDrawSurface* dest, int32_t x, int32_t y, int32_t object, int32_t l, int32_t t,
                          int32_t r, int32_t b, win::DWORD flags) {
-  win::IDirectDrawSurface* source = sprites::SurfaceOf(object);
+  win::IDirectDrawSurface* source = pixels::SurfaceOf(object);
   if (!dest || !source) return win::DDERR_INVALIDOBJECT;
-  sprites::ClipArea a = sprites::AreaOf(x, y, l, t, r, b);
+  pixels::ClipArea a = pixels::AreaOf(x, y, l, t, r, b);
   // Nothing to draw: the rectangle turned inside out.
-  if (!sprites::ClipToClipRect(a)) return win::DD_OK;
+  if (!pixels::ClipToClipRect(a)) return win::DD_OK;
   const win::RECT source_rect{a.sx, a.sy, a.sx + a.w, a.sy + a.h};
   const win::HRESULT hr = dest->BltFast(static_cast<win::DWORD>(a.x), static_cast<win::DWORD>(a.y), source, &source_rect,
                                         flags);
@@ -50,13 +50,13 @@ win::HRESULT DrawOpaque(int32_t x, int32_t y, int32_t object, int32_t l, int32_t
 
 win::HRESULT DrawKeyedToObject(int32_t destination, int32_t x, int32_t y, int32_t object, int32_t l, int32_t t,
                                int32_t r, int32_t b) {
-  return ClippedBlit(sprites::SurfaceOf(destination), x, y, object, l, t, r, b,
+  return ClippedBlit(pixels::SurfaceOf(destination), x, y, object, l, t, r, b,
                      win::DDBLTFAST_SRCCOLORKEY | win::DDBLTFAST_WAIT);
 }
 
 win::HRESULT DrawOpaqueToObject(int32_t destination, int32_t x, int32_t y, int32_t object, int32_t l, int32_t t,
                                 int32_t r, int32_t b) {
-  return ClippedBlit(sprites::SurfaceOf(destination), x, y, object, l, t, r, b, win::DDBLTFAST_WAIT);
+  return ClippedBlit(pixels::SurfaceOf(destination), x, y, object, l, t, r, b, win::DDBLTFAST_WAIT);
 }
 
 win::HRESULT ClearScreen() {
@@ -64,7 +64,7 @@ win::HRESULT ClearScreen() {
 }
 
 win::HRESULT ClearObject(int32_t object) {
-  win::IDirectDrawSurface* s = sprites::SurfaceOf(object);
+  win::IDirectDrawSurface* s = pixels::SurfaceOf(object);
   if (!s) return win::DDERR_INVALIDOBJECT;
   return Fill(s, 0, 0, DrawObjectTable[object].width, DrawObjectTable[object].height, 0);
 }

@@ -10,18 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "effects/effect_frame.h"
-#include "effects/screen_frame.h"
 #include "om/display.h"
 #include "om/effects.h"
 #include "om/sprites.h"
+#include "pixels/effect_frame.h"
+#include "pixels/screen_frame.h"
 
 FilterStateRecord FilterState;
 
 namespace {
 
-using effects::LockedPixels;
-using effects::ScreenArea;
+using pixels::LockedPixels;
+using pixels::ScreenArea;
 
 // A noise position that reaches the end of NoiseTable jumps to rand() mod 1000;
 // one set from outside the table is taken as its nearest end.
@@ -92,7 +92,7 @@ inline uint16_t Cool(uint16_t v, uint16_t step) {
 // they sit (four 5-bit fields fit below bit 16 there); red is shifted down first.
 template <class F>
 inline uint16_t Average(uint16_t a, uint16_t b, uint16_t c, uint16_t d, Cooling k) {
-  using namespace effects;
+  using namespace pixels;
   static_assert(F::Blue5 == 0 && F::Green5 >= 2 && F::Green5 + 7 <= 16);
   a = Valid<F>(a);
   b = Valid<F>(b);
@@ -118,11 +118,11 @@ OM_WIDE_CLONES void FlameRow(uint16_t* __restrict top, const uint16_t* __restric
 }
 
 int32_t RunFlame(int32_t& q, int32_t& c, Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
-  return effects::RunScreenFilter([&](auto format, const LockedPixels& px) {
+  return pixels::RunScreenFilter([&](auto format, const LockedPixels& px) {
     using F = decltype(format);
     // The flame reads the row below its rectangle too: that row must be on the buffer.
     ScreenArea a{x, y, w, h};
-    if (!effects::ClipToSurface(a, px.width, px.height - 1) || a.w < 3 || a.h < 3) return;
+    if (!pixels::ClipToSurface(a, px.width, px.height - 1) || a.w < 3 || a.h < 3) return;
     Flicker.Update();
     std::vector<uint16_t> blur(static_cast<size_t>(a.w));
     for (int32_t j = 1; j <= a.h - 2; ++j) {
@@ -146,7 +146,7 @@ template <class F>
 OM_WIDE_CLONES void BlurSums(const uint16_t* __restrict row, const uint16_t* __restrict up,
                             const uint16_t* __restrict down, int32_t n, int16_t* __restrict sr,
                             int16_t* __restrict sg, int16_t* __restrict sb, Cooling k) {
-  using namespace effects;
+  using namespace pixels;
   const int16_t dr = static_cast<int16_t>(4 * k.red), dg = static_cast<int16_t>(4 * k.green),
                 db = static_cast<int16_t>(4 * k.blue);
   for (int32_t i = 0; i < n; ++i) {
@@ -233,7 +233,7 @@ OM_WIDE_CLONES void BlockPixels(uint16_t* __restrict out, const int16_t* const* 
 template <class F, bool Cooled>
 void BlurRow(uint16_t* __restrict row, const uint16_t* __restrict up, const uint16_t* __restrict down, int32_t n,
              Cooling cool, BlurBlocks& k) {
-  using namespace effects;
+  using namespace pixels;
   int16_t* s[3] = {k.s[0].data() + 3, k.s[1].data() + 3, k.s[2].data() + 3};
   BlurSums<F>(row, up, down, n, s[0], s[1], s[2], cool);
   const int32_t size = static_cast<int32_t>(k.sum[0].size());
@@ -400,10 +400,10 @@ OM_WIDE_CLONES void BlurGroup(uint16_t* const* rows, int32_t n, Cooling cool, Bl
 
 
 int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
-  return effects::RunScreenFilter([&](auto format, const LockedPixels& px) {
+  return pixels::RunScreenFilter([&](auto format, const LockedPixels& px) {
     using F = decltype(format);
     ScreenArea a{x, y, w, h};
-    if (!effects::ClipToSurface(a, px.width, px.height) || a.w < 3 || a.h < 3) return;
+    if (!pixels::ClipToSurface(a, px.width, px.height) || a.w < 3 || a.h < 3) return;
     const int32_t n = a.w - 2;
     BlurBlocks blocks(n);
     const bool cooled = k.red || k.green || k.blue;
@@ -431,7 +431,7 @@ int32_t RunBlur(Cooling k, int32_t x, int32_t y, int32_t w, int32_t h) {
 // or more is 31, so v above 31 acts as 31.
 template <class F>
 OM_WIDE_CLONES void GrainRow(uint16_t* __restrict row, const uint8_t* __restrict noise, int32_t n, int32_t shift, Cooling use) {
-  using namespace effects;
+  using namespace pixels;
   const uint16_t mr = use.red ? 0xFFFF : 0, mg = use.green ? 0xFFFF : 0, mb = use.blue ? 0xFFFF : 0;
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t v = std::min<uint16_t>(static_cast<uint16_t>(noise[i] << shift), 31);
@@ -446,10 +446,10 @@ OM_WIDE_CLONES void GrainRow(uint16_t* __restrict row, const uint8_t* __restrict
 int32_t RunGrain(int32_t& q, Cooling use, int32_t shift, int32_t x, int32_t y, int32_t w, int32_t h) {
   // A 16-bit shift of more than 15 leaves nothing; a negative one counts as none.
   shift = std::clamp(shift, 0, 16);
-  return effects::RunScreenFilter([&](auto format, const LockedPixels& px) {
+  return pixels::RunScreenFilter([&](auto format, const LockedPixels& px) {
     using F = decltype(format);
     ScreenArea a{x, y, w, h};
-    if (!effects::ClipToSurface(a, px.width, px.height)) return;
+    if (!pixels::ClipToSurface(a, px.width, px.height)) return;
     q = NoiseAt(q);
     for (int32_t j = 0; j < a.h; ++j) {
       uint16_t* row = px.At(a.x, a.y + j);
@@ -477,10 +477,10 @@ OM_WIDE_CLONES void ZoomRow(const uint16_t* __restrict from, uint16_t* __restric
 // object (dotted: only its top-left Dot × Dot), which is then drawn at (x, y).
 template <int32_t Scale, int32_t Dot>
 int32_t RunZoom(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dotted) {
-  if (effects::BackBufferFormat() == effects::ScreenFormat::Other) return 1;
+  if (pixels::BackBufferFormat() == pixels::ScreenFormat::Other) return 1;
   int64_t i0 = 0, j0 = 0, i1 = 0, j1 = 0;
   {
-    effects::EffectLocks locks(0);
+    pixels::EffectLocks locks(0);
     if (!locks.Locked()) return 0;
     const LockedPixels& work = locks.Source();
     const LockedPixels& back = locks.Dest();
@@ -547,7 +547,7 @@ int32_t Zoom4(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dotted) { retu
 
 int32_t CircleMosaic(int32_t cx, int32_t cy, int32_t radius, int32_t block) {
   if (block < 1) return 1;  // no block size
-  return effects::RunScreenFilter([&](auto, const LockedPixels& px) {
+  return pixels::RunScreenFilter([&](auto, const LockedPixels& px) {
     const int64_t sw = px.width, sh = px.height;
     int64_t x0 = -int64_t{radius}, x1 = radius, y0 = -int64_t{radius}, y1 = radius;
     if (cx + x0 < 0) x0 = -int64_t{cx};

@@ -1,14 +1,10 @@
-// Safe access to drawing objects for the framework's own code: a number
-// outside the table or an entry without a surface gives null.
+// The object table's own services for the framework's code: new surfaces and
+// their colour keys. Reading an object's surface is pixels::SurfaceOf.
 #pragma once
 #include "om/sprites.h"
+#include "pixels/object_surface.h"
 
 namespace sprites {
-
-inline win::IDirectDrawSurface* SurfaceOf(int32_t object) {
-  if (object < 0 || object >= DrawObjectCount) return nullptr;
-  return DrawObjectTable[object].surface;
-}
 
 // Surface capabilities of a memory kind: 2 lets the display place it, others ask for system memory.
 win::DWORD CapsOfKind(int32_t kind);

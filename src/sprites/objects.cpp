@@ -298,8 +298,8 @@ void SetKeyColor(win::COLORREF colour) {
 void SetKeyFromCorner() { KeySetting.keyFromCorner = true; }
 
 win::HRESULT CopyColorKey(int32_t destination, int32_t source) {
-  win::IDirectDrawSurface* d = sprites::SurfaceOf(destination);
-  win::IDirectDrawSurface* s = sprites::SurfaceOf(source);
+  win::IDirectDrawSurface* d = pixels::SurfaceOf(destination);
+  win::IDirectDrawSurface* s = pixels::SurfaceOf(source);
   if (!d || !s) return win::DDERR_INVALIDOBJECT;
   win::DDCOLORKEY key;
   s->GetColorKey(win::DDCKEY_SRCBLT, &key);
@@ -307,14 +307,14 @@ win::HRESULT CopyColorKey(int32_t destination, int32_t source) {
 }
 
 win::HRESULT SetObjectKey(int32_t object, win::COLORREF colour) {
-  win::IDirectDrawSurface* s = sprites::SurfaceOf(object);
+  win::IDirectDrawSurface* s = pixels::SurfaceOf(object);
   if (!s) return win::DDERR_INVALIDOBJECT;
   DrawObjectTable[object].colorKey = static_cast<int32_t>(colour);
   return SetSurfaceColorKey(s, colour);
 }
 
 win::HRESULT SetObjectKeyFromCorner(int32_t object) {
-  win::IDirectDrawSurface* s = sprites::SurfaceOf(object);
+  win::IDirectDrawSurface* s = pixels::SurfaceOf(object);
   if (!s) return win::DDERR_INVALIDOBJECT;
   DrawObjectTable[object].colorKey = -1;
   return SetSurfaceColorKey(s, 0xFFFFFFFF);

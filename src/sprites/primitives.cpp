@@ -11,7 +11,7 @@
 #include "om/effects.h"
 #include "om/shell.h"
 #include "om/sprites.h"
-#include "sprites/object_access.h"
+#include "pixels/object_surface.h"
 #include "win/crt.h"
 
 namespace {
@@ -115,7 +115,7 @@ int32_t DrawBezier(const win::POINT* points, int32_t count, win::COLORREF colour
 }
 
 win::HRESULT GrabScreen(int32_t object, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  win::IDirectDrawSurface* target = sprites::SurfaceOf(object);
+  win::IDirectDrawSurface* target = pixels::SurfaceOf(object);
   if (!target || !ScreenState.BackBuffer) return win::DDERR_INVALIDOBJECT;
   const win::RECT r{left, top, right, bottom};
   const win::HRESULT hr = target->BltFast(0, 0, ScreenState.BackBuffer, &r, win::DDBLTFAST_WAIT);

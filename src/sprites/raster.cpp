@@ -10,12 +10,12 @@
 #include <limits>
 #include <numbers>
 
-#include "effects/effect_frame.h"
-#include "effects/screen_frame.h"
 #include "om/display.h"
 #include "om/shell.h"
 #include "om/sprites.h"
-#include "sprites/object_access.h"
+#include "pixels/effect_frame.h"
+#include "pixels/object_surface.h"
+#include "pixels/screen_frame.h"
 
 RasterStateRecord RasterState;
 
@@ -67,7 +67,7 @@ int64_t WaveShift(int32_t amplitude, int32_t divisor, int64_t row, int32_t phase
 // buffer draw nothing, so the row loops walk only the rows that can: this
 // keeps their time bounded by the surfaces, not by the numbers passed in.
 int64_t ObjectRows(int32_t object) {
-  return sprites::SurfaceOf(object) ? DrawObjectTable[object].height : 0;
+  return pixels::SurfaceOf(object) ? DrawObjectTable[object].height : 0;
 }
 int64_t ScreenRows() { return std::max(ScreenState.ScreenHeight, 0); }
 
@@ -102,7 +102,7 @@ void AdvanceScroll(float& scroll, float speed, int64_t h) {
 
 win::HRESULT Stretch(int32_t x, int32_t y, int32_t object, int32_t l, int32_t t, int32_t r, int32_t b, int32_t w,
                      int32_t h, bool keyed) {
-  win::IDirectDrawSurface* source = sprites::SurfaceOf(object);
+  win::IDirectDrawSurface* source = pixels::SurfaceOf(object);
   if (ScreenState.CanStretch) {
     win::IDirectDrawSurface* back = ScreenState.BackBuffer;
     if (!back || !source) return win::DDERR_INVALIDOBJECT;
@@ -114,7 +114,7 @@ win::HRESULT Stretch(int32_t x, int32_t y, int32_t object, int32_t l, int32_t t,
     return hr;
   }
   // Without a stretching blitter GDI stretches into the work object, whose key is black.
-  win::IDirectDrawSurface* work = sprites::SurfaceOf(0);
+  win::IDirectDrawSurface* work = pixels::SurfaceOf(0);
   if (!work || !source) return win::DDERR_INVALIDOBJECT;
   win::HDC workDC = nullptr, sourceDC = nullptr;
   win::HRESULT hr = work->GetDC(&workDC);
@@ -138,7 +138,7 @@ win::HRESULT Stretch(int32_t x, int32_t y, int32_t object, int32_t l, int32_t t,
 template <int32_t ColStep>
 OM_WIDE_CLONES void CopyMirrored(const uint16_t* s, std::ptrdiff_t sourceRow, uint16_t* d, std::ptrdiff_t destRow,
                                 uint32_t w, uint32_t h) {
-  effects::WalkRows<ColStep>(s, sourceRow, d, destRow, w, h, [](uint16_t p, uint16_t) { return p; });
+  pixels::WalkRows<ColStep>(s, sourceRow, d, destRow, w, h, [](uint16_t p, uint16_t) { return p; });
 }
 
 }  // namespace
@@ -255,21 +255,21 @@ void DrawStretched(int32_t x, int32_t y, int32_t object, int32_t l, int32_t t, i
 }
 
 int32_t DrawMirrored(int32_t x, int32_t y, int32_t mode, int32_t object, int32_t l, int32_t t, int32_t r, int32_t b) {
-  if (effects::BackBufferFormat() == effects::ScreenFormat::Other) return 1;  // 16-bit pixels only
+  if (pixels::BackBufferFormat() == pixels::ScreenFormat::Other) return 1;  // 16-bit pixels only
   const int64_t w = int64_t{r} - l, h = int64_t{b} - t;
   // Nothing that far out can meet a surface; refusing it keeps the clipping arithmetic in range.
   constexpr int64_t Far = int64_t{1} << 30;
   if (std::abs(int64_t{x}) > Far || std::abs(int64_t{y}) > Far || std::abs(w) > Far || std::abs(h) > Far) return 1;
   // sx, sy count the rectangle's columns and rows that the clip cut off on the left and top.
-  effects::EffectArea a{x, y, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
-  if (!effects::ClipEffect(a)) return 1;
-  effects::EffectLocks locks(object);
+  pixels::EffectArea a{x, y, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+  if (!pixels::ClipEffect(a)) return 1;
+  pixels::EffectLocks locks(object);
   if (!locks.Locked()) return 0;
   if (mode < 0 || mode > 3) return 1;
-  if (!effects::ClipToBuffer(a, locks.Dest())) return 1;
+  if (!pixels::ClipToBuffer(a, locks.Dest())) return 1;
   const bool flipX = (mode & 1) != 0, flipY = (mode & 2) != 0;
-  const effects::LockedPixels& src = locks.Source();
-  const effects::LockedPixels& dst = locks.Dest();
+  const pixels::LockedPixels& src = locks.Source();
+  const pixels::LockedPixels& dst = locks.Dest();
   // The first source pixel drawn, and the source block the walk covers.
   const int64_t sx = flipX ? int64_t{r} - 1 - a.sx : int64_t{l} + a.sx;
   const int64_t sy = flipY ? int64_t{b} - 1 - a.sy : int64_t{t} + a.sy;

@@ -7,12 +7,12 @@
 #include <limits>
 #include <string_view>
 
-#include "effects/effect_frame.h"
 #include "om/display.h"
 #include "om/shell.h"
 #include "om/sprites.h"
 #include "om/text.h"
-#include "sprites/object_access.h"
+#include "pixels/effect_frame.h"
+#include "pixels/object_surface.h"
 #include "text/font_context.h"
 #include "text/text_box.h"
 #include "win/gdi_text.h"
@@ -190,25 +190,25 @@ int32_t SharedBits(win::IDirectDrawSurface* a, win::IDirectDrawSurface* b, win::
   return bits[0] == bits[1] && bits[1] == bits[2] ? static_cast<int32_t>(bits[0]) : 0;
 }
 
-textbox::PixelPlane Plane(const effects::LockedPixels& p) {
+textbox::PixelPlane Plane(const pixels::LockedPixels& p) {
   return {reinterpret_cast<uint8_t*>(p.pixels), static_cast<std::ptrdiff_t>(p.row) * 2, p.width, p.height};
 }
 
 // A run of the Font-buffer object, (0, 0, w, r) in double-size pixels, shrunk
 // into the Font object at (dx, dy) over what the back buffer shows there.
 void ShrinkIntoFontObject(int32_t dx, int32_t dy, int64_t w, int64_t r) {
-  effects::EffectArea a{dx, dy, 0, 0, Narrow(w >> 1), Narrow(r >> 1)};
-  if (!effects::ClipEffect(a)) return;
-  win::IDirectDrawSurface* buffer = sprites::SurfaceOf(FontBufferObject);
-  win::IDirectDrawSurface* font = sprites::SurfaceOf(FontObject);
+  pixels::EffectArea a{dx, dy, 0, 0, Narrow(w >> 1), Narrow(r >> 1)};
+  if (!pixels::ClipEffect(a)) return;
+  win::IDirectDrawSurface* buffer = pixels::SurfaceOf(FontBufferObject);
+  win::IDirectDrawSurface* font = pixels::SurfaceOf(FontObject);
   // The surfaces' own depth decides the pixel layout (a 5-5-5 display reports 15 bits but stores 16).
   const int32_t bits = SharedBits(buffer, font, ScreenState.BackBuffer);
   if (bits == 0) return;
-  effects::SurfaceLock source(buffer);
+  pixels::SurfaceLock source(buffer);
   if (!source.Locked()) return;
-  effects::SurfaceLock dest(font);
+  pixels::SurfaceLock dest(font);
   if (!dest.Locked()) return;
-  effects::SurfaceLock back(ScreenState.BackBuffer);
+  pixels::SurfaceLock back(ScreenState.BackBuffer);
   if (!back.Locked()) return;
   textbox::ShrinkRun(textbox::ShrinkFormatFor(bits), Plane(source.Pixels()), 2 * a.sx, 2 * a.sy,
                      Plane(dest.Pixels()), Plane(back.Pixels()), a.x, a.y, a.w, a.h);
@@ -221,7 +221,7 @@ class SmoothLayout {
   SmoothLayout(int32_t x, int32_t y, int32_t right, int32_t bottom, TextBoxFlags flags)
       : x_(x), right_(right), bottom_(bottom), flags_(flags),
         baseHeight_(static_cast<int64_t>(flags & TextBoxSpacingMask) + CurrentFontHeight),
-        lineX_(x), lineY_(y), runHeight_(baseHeight_), buffer_(sprites::SurfaceOf(FontBufferObject)),
+        lineX_(x), lineY_(y), runHeight_(baseHeight_), buffer_(pixels::SurfaceOf(FontBufferObject)),
         bufferWidth_(DrawObjectTable[FontBufferObject].width) {}
 
   void Run(std::string_view text) {
@@ -465,7 +465,7 @@ void DrawTextBox(int32_t x, int32_t y, int32_t right, int32_t bottom, const char
   if (!FontDescriptor) return;
   textfont::DropFont(ScreenState.BackBuffer);
   omDraw::ClearObject(FontObject);
-  win::IDirectDrawSurface* font = sprites::SurfaceOf(FontObject);
+  win::IDirectDrawSurface* font = pixels::SurfaceOf(FontObject);
   HoldTransparentFont(font);
   StartBox(x, y);
   LayOutPlain(TextContext.dc, x, y, right, bottom, text ? std::string_view(text) : std::string_view(), flags);
@@ -484,22 +484,22 @@ void SelectSmoothFont(int32_t face, int32_t size) {
   if (!FontDescriptor) return;
   textfont::WriteFace(face);
   textfont::Describe(Doubled(size), 0, 0, 0, 0);
-  textfont::HoldFont(sprites::SurfaceOf(FontBufferObject));
+  textfont::HoldFont(pixels::SurfaceOf(FontBufferObject));
 }
 
 void SelectSmoothFontByName(const char* faceName, int32_t size) {
   if (!FontDescriptor) return;
   textfont::WriteFaceName(faceName);
   textfont::Describe(Doubled(size), 0, 0, 0, 0);
-  textfont::HoldFont(sprites::SurfaceOf(FontBufferObject));
+  textfont::HoldFont(pixels::SurfaceOf(FontBufferObject));
 }
 
-void ReleaseSmoothFont() { textfont::DropFont(sprites::SurfaceOf(FontBufferObject)); }
+void ReleaseSmoothFont() { textfont::DropFont(pixels::SurfaceOf(FontBufferObject)); }
 
 void DrawSmoothTextBox(int32_t x, int32_t y, int32_t right, int32_t bottom, const char* text, TextBoxFlags flags) {
   if (!FontDescriptor) return;
   omDraw::ClearObject(FontObject);
-  win::IDirectDrawSurface* buffer = sprites::SurfaceOf(FontBufferObject);
+  win::IDirectDrawSurface* buffer = pixels::SurfaceOf(FontBufferObject);
   textfont::DropFont(buffer);
   omDraw::ClearObject(FontBufferObject);
   HoldTransparentFont(buffer);

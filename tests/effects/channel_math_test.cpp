@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
-#include "effects/channel_math.h"
+#include "pixels/channel_math.h"
 
 namespace {
 
@@ -18,14 +18,14 @@ class ChannelMath : public displaytest::DisplayTest, public ::testing::WithParam
 };
 
 TEST_P(ChannelMath, SplitMatchesPixelSplitTableForEveryValue) {
-  const effects::Format16 f = effects::CurrentFormat16();
+  const pixels::Format16 f = pixels::CurrentFormat16();
   for (uint32_t p = 0; p < 65536; ++p) {
-    const effects::Split5 a = effects::SplitPixel(static_cast<uint16_t>(p), f);
+    const pixels::Split5 a = pixels::SplitPixel(static_cast<uint16_t>(p), f);
     const PixelSplit t = PixelSplitTable[p];
     ASSERT_EQ(a.red, t.red) << p;
     ASSERT_EQ(a.green, t.green) << p;
     ASSERT_EQ(a.blue, t.blue) << p;
-    ASSERT_EQ(effects::Pack5(a.red, a.green, a.blue, f),
+    ASSERT_EQ(pixels::Pack5(a.red, a.green, a.blue, f),
               (t.red << ScreenState.Red5Shift) | (t.green << ScreenState.Green5Shift) | (t.blue << ScreenState.Blue5Shift));
   }
 }
@@ -37,15 +37,15 @@ TEST_P(ChannelMath, FadeAddAndSubMatchTheirTablesForEveryIndex) {
       for (uint16_t L = 0; L < 32; ++L) {
         for (uint16_t R = 0; R < 32; ++R) {
           const int32_t at = q * 32768 + R * 1024 + J * 32 + L;
-          ASSERT_EQ(effects::FadeChannel(R, J, L) << shift[q], FadeTable[at]) << q << ' ' << R << ' ' << J << ' ' << L;
-          ASSERT_EQ(effects::AddChannel(R, J, L) << shift[q], AddTable[at]) << q << ' ' << R << ' ' << J << ' ' << L;
+          ASSERT_EQ(pixels::FadeChannel(R, J, L) << shift[q], FadeTable[at]) << q << ' ' << R << ' ' << J << ' ' << L;
+          ASSERT_EQ(pixels::AddChannel(R, J, L) << shift[q], AddTable[at]) << q << ' ' << R << ' ' << J << ' ' << L;
         }
-        ASSERT_EQ(effects::SubChannel(J, L) << shift[q], SubTable[q * 1024 + J * 32 + L]);
+        ASSERT_EQ(pixels::SubChannel(J, L) << shift[q], SubTable[q * 1024 + J * 32 + L]);
       }
 }
 
 TEST_P(ChannelMath, GreyMatchesGreyTable) {
-  for (uint16_t s = 0; s < GreyTableSize; ++s) ASSERT_EQ(effects::GreyOf(s), GreyTable[s]) << s;
+  for (uint16_t s = 0; s < GreyTableSize; ++s) ASSERT_EQ(pixels::GreyOf(s), GreyTable[s]) << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ChannelMath, ::testing::Values(16, 15),
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ChannelMath, ::testing::Values(16, 15),
 
 TEST(ChannelDivision, BlurDividerIsExactForEveryWindowAndSum) {
   for (uint32_t n = 1; n <= 45; ++n) {
-    const effects::BlurDivider divide(n * n);
+    const pixels::BlurDivider divide(n * n);
     for (uint32_t sum = 0; sum <= 31 * n * n; ++sum)
       ASSERT_EQ(divide(static_cast<uint16_t>(sum)), sum / (n * n)) << n << ' ' << sum;
   }
@@ -62,7 +62,7 @@ TEST(ChannelDivision, BlurDividerIsExactForEveryWindowAndSum) {
 template <int32_t N>
 void ExpectSmallBlurDivideExact() {
   for (uint32_t sum = 0; sum <= 31u * N * N; ++sum)
-    ASSERT_EQ(effects::SmallBlurDivide<N>(static_cast<uint16_t>(sum)), sum / (N * N)) << N << ' ' << sum;
+    ASSERT_EQ(pixels::SmallBlurDivide<N>(static_cast<uint16_t>(sum)), sum / (N * N)) << N << ' ' << sum;
 }
 
 TEST(ChannelDivision, SixteenBitBlurDivisionIsExactForTheSmallWindows) {
@@ -76,11 +76,11 @@ TEST(ChannelDivision, SixteenBitBlurDivisionIsExactForTheSmallWindows) {
 
 TEST(ChannelDivision, SmallDivisionIsExactForEveryCount) {
   for (uint16_t count = 1; count <= 5; ++count)
-    for (uint16_t sum = 0; sum <= 31 * count; ++sum) ASSERT_EQ(effects::DivideSmall(sum, count), sum / count);
+    for (uint16_t sum = 0; sum <= 31 * count; ++sum) ASSERT_EQ(pixels::DivideSmall(sum, count), sum / count);
 }
 
 // The blends' weights for a factor a: b = 1 - a as a float, both widened.
-effects::MixWeight WeightsOf(float a) { return {a, 1.0f - a}; }
+pixels::MixWeight WeightsOf(float a) { return {a, 1.0f - a}; }
 
 TEST(ChannelMix, WholeNumberWeightsGiveTheDoubleResultForEveryChannelPair) {
   std::vector<float> factors = {0.0f, 1.0f, 0.5f, 0.125f, 0.875f, 0.3f, 0.7f, 0.1f, 0.9f, 0.99999994f};
@@ -96,9 +96,9 @@ TEST(ChannelMix, WholeNumberWeightsGiveTheDoubleResultForEveryChannelPair) {
   int32_t fixed = 0;
   for (float a : factors) {
     // The plain weights and a gradient's weights after a few advances of 1/32.
-    for (const effects::MixWeight w : {WeightsOf(a), effects::MixWeight{1.0f - (a - 0.09375f), a - 0.09375f}}) {
+    for (const pixels::MixWeight w : {WeightsOf(a), pixels::MixWeight{1.0f - (a - 0.09375f), a - 0.09375f}}) {
       if (w.dest < 0.0) continue;
-      const std::optional<effects::FixedMixWeight> x = effects::FixedOf(w);
+      const std::optional<pixels::FixedMixWeight> x = pixels::FixedOf(w);
       const bool inside = w.source >= 0.125 && w.dest >= 0.125;
       if (inside) {
         EXPECT_TRUE(x) << a;  // every factor of 0.125..0.875 takes the whole-number path
@@ -106,21 +106,21 @@ TEST(ChannelMix, WholeNumberWeightsGiveTheDoubleResultForEveryChannelPair) {
       if (!x) continue;
       ++fixed;
       for (uint16_t s = 0; s < 64; ++s)
-        for (uint16_t d = 0; d < 64; ++d) ASSERT_EQ(effects::Mix(s, d, *x), effects::Mix(s, d, w)) << a << ' ' << s << ' ' << d;
+        for (uint16_t d = 0; d < 64; ++d) ASSERT_EQ(pixels::Mix(s, d, *x), pixels::Mix(s, d, w)) << a << ' ' << s << ' ' << d;
     }
   }
   EXPECT_GT(fixed, 300);
-  EXPECT_FALSE(effects::FixedOf(WeightsOf(0.003f)));  // its weights need more bits: the double path
+  EXPECT_FALSE(pixels::FixedOf(WeightsOf(0.003f)));  // its weights need more bits: the double path
 }
 
 TEST(ChannelLimits, FactorsAndLevelsAreHeldToTheirRanges) {
-  EXPECT_EQ(effects::ClampFactor(-0.25f), 0.0f);
-  EXPECT_EQ(effects::ClampFactor(1.5f), 1.0f);
-  EXPECT_EQ(effects::ClampFactor(0.375f), 0.375f);
-  EXPECT_EQ(effects::ClampFactor(std::numeric_limits<float>::quiet_NaN()), 0.0f);
-  EXPECT_EQ(effects::ClampLevel(-1), 0);
-  EXPECT_EQ(effects::ClampLevel(32), 31);
-  EXPECT_EQ(effects::ClampLevel(17), 17);
+  EXPECT_EQ(pixels::ClampFactor(-0.25f), 0.0f);
+  EXPECT_EQ(pixels::ClampFactor(1.5f), 1.0f);
+  EXPECT_EQ(pixels::ClampFactor(0.375f), 0.375f);
+  EXPECT_EQ(pixels::ClampFactor(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+  EXPECT_EQ(pixels::ClampLevel(-1), 0);
+  EXPECT_EQ(pixels::ClampLevel(32), 31);
+  EXPECT_EQ(pixels::ClampLevel(17), 17);
 }
 
 }  // namespace

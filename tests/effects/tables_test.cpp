@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/display_fixture.h"
-#include "effects/effect_frame.h"
+#include "pixels/effect_frame.h"
 
 using displaytest::DisplayTest;
 
@@ -71,17 +71,17 @@ TEST_F(EffectTables, FrameClipsLocksAndSkipsBlack) {
   for (int32_t x = 0; x < 4; ++x) SetSurfacePixel(DrawObjectTable[n].surface, x, 0, x == 1 ? 0 : 0x1000u + x);
   omDraw::FillScreenWhite();
   auto copy = [](uint16_t s, uint16_t) { return s; };
-  EXPECT_EQ(effects::RunEffect(-1, 0, n, 0, 0, 4, 1, copy), 1);
+  EXPECT_EQ(pixels::RunEffect(-1, 0, n, 0, 0, 4, 1, copy), 1);
   EXPECT_EQ(BackPixel(0, 0), 0xFFFFu);   // source column 1 is black: untouched
   EXPECT_EQ(BackPixel(1, 0), 0x1002u);
   const int32_t locks = plat::test::LockCount(true);
-  EXPECT_EQ(effects::RunEffect(641, 0, n, 0, 0, 4, 1, copy), 1);  // negative width: nothing locked
+  EXPECT_EQ(pixels::RunEffect(641, 0, n, 0, 0, 4, 1, copy), 1);  // negative width: nothing locked
   EXPECT_EQ(plat::test::LockCount(true), locks);
-  EXPECT_EQ(effects::RunEffect(640, 0, n, 0, 0, 4, 1, copy), 1);  // width 0: both locked and unlocked
+  EXPECT_EQ(pixels::RunEffect(640, 0, n, 0, 0, 4, 1, copy), 1);  // width 0: both locked and unlocked
   EXPECT_EQ(plat::test::LockCount(true), locks + 2);
   plat::test::FailDisplayCall(plat::test::DisplayCall::Lock, 1);
-  EXPECT_EQ(effects::RunEffect(0, 0, n, 0, 0, 4, 1, copy), 0);
-  EXPECT_EQ(effects::RunEffect(0, 0, n, 0, 0, 4, 1, copy), 1);  // the source was unlocked again
+  EXPECT_EQ(pixels::RunEffect(0, 0, n, 0, 0, 4, 1, copy), 0);
+  EXPECT_EQ(pixels::RunEffect(0, 0, n, 0, 0, 4, 1, copy), 1);  // the source was unlocked again
 }
 
 // Positions and rectangles near the 32-bit limits clip like any other
@@ -102,12 +102,12 @@ TEST_F(EffectTables, ClippingNearTheIntegerLimitsDrawsNothingAndLocksNothing) {
       {0, 0, INT32_MAX, 0, INT32_MIN, 1},   // a reversed width that does not fit 32 bits
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(effects::RunEffect(c.x, c.y, n, c.sx1, c.sy1, c.sx2, c.sy2, copy), 1) << c.x << "," << c.sx1;
+    EXPECT_EQ(pixels::RunEffect(c.x, c.y, n, c.sx1, c.sy1, c.sx2, c.sy2, copy), 1) << c.x << "," << c.sx1;
   }
   EXPECT_EQ(plat::test::LockCount(true), locks);
   // A width too large for 32 bits is held at the limit and clipped to the
   // screen; the source then leaves the object, so nothing is drawn.
-  EXPECT_EQ(effects::RunEffect(0, 0, n, INT32_MIN, 0, INT32_MAX, 1, copy), 1);
+  EXPECT_EQ(pixels::RunEffect(0, 0, n, INT32_MIN, 0, INT32_MAX, 1, copy), 1);
   for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(BackPixel(x, 0), 0xFFFFu) << x;
 }
 

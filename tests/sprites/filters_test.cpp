@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
-#include "effects/screen_frame.h"
+#include "pixels/screen_frame.h"
 
 using displaytest::DisplayTest;
 
@@ -150,22 +150,22 @@ class Filters : public DisplayTest {
 TEST_F(Filters, ArithmeticSplitEqualsTheTableForEveryPixel) {
   for (int32_t bits : {16, 15}) {
     Start(bits);
-    const effects::ScreenFormat f = effects::BackBufferFormat();
-    ASSERT_EQ(f, bits == 16 ? effects::ScreenFormat::Rgb565 : effects::ScreenFormat::Rgb555);
+    const pixels::ScreenFormat f = pixels::BackBufferFormat();
+    ASSERT_EQ(f, bits == 16 ? pixels::ScreenFormat::Rgb565 : pixels::ScreenFormat::Rgb555);
     auto check = [](auto format) {
       using F = decltype(format);
       for (uint32_t v = 0; v < 65536; ++v) {
         const uint16_t p = static_cast<uint16_t>(v);
         const PixelSplit& s = PixelSplitTable[p];
-        ASSERT_EQ(effects::Red5<F>(p), s.red) << v;
-        ASSERT_EQ(effects::Green5<F>(p), s.green) << v;
-        ASSERT_EQ(effects::Blue5<F>(p), s.blue) << v;
-        ASSERT_EQ(effects::Pack5<F>(s.red, s.green, s.blue),
+        ASSERT_EQ(pixels::Red5<F>(p), s.red) << v;
+        ASSERT_EQ(pixels::Green5<F>(p), s.green) << v;
+        ASSERT_EQ(pixels::Blue5<F>(p), s.blue) << v;
+        ASSERT_EQ(pixels::Pack5<F>(s.red, s.green, s.blue),
                   Pack(s.red, s.green, s.blue));
       }
     };
-    if (f == effects::ScreenFormat::Rgb565) check(effects::Format565{});
-    else check(effects::Format555{});
+    if (f == pixels::ScreenFormat::Rgb565) check(pixels::Format565{});
+    else check(pixels::Format555{});
   }
 }
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "effects/effect_frame.h"
 #include "om/display.h"
+#include "pixels/effect_frame.h"
 #include "plat/vector_clones.h"
 
 // Row kernels get wide-vector clones, chosen at run time, where the machine has them.
 
-namespace effects {
+namespace pixels {
 
 // The 16-bit formats: where each 5-bit channel sits, and the bits a pixel may
 // use. A value with other bits set (bit 15 in 5-5-5) splits into 0, 0, 0, as
@@ -86,4 +86,4 @@ inline bool ClipToSurface(ScreenArea& a, int32_t width, int32_t height) {
   return true;
 }
 
-}  // namespace effects
+}  // namespace pixels

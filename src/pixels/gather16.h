@@ -9,7 +9,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-namespace effects::avx2 {
+namespace pixels::avx2 {
 
 inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -71,5 +71,5 @@ inline bool HasAvx2() {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
 }
 
-}  // namespace effects::avx2
+}  // namespace pixels::avx2
 #endif

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "effects/effect_frame.h"
 #include "om/display.h"
+#include "pixels/effect_frame.h"
 
-namespace effects {
+namespace pixels {
 
 // The pixel layout of a 5-6-5 or 5-5-5 back buffer, held as 16-bit values so
 // that the loops stay in 16-bit lanes.
@@ -181,4 +181,4 @@ int32_t RunRowEffect16(int32_t x, int32_t y, int32_t object, int32_t sx1, int32_
   });
 }
 
-}  // namespace effects
+}  // namespace pixels

@@ -10,18 +10,17 @@
 #include <type_traits>
 
 #include "om/display.h"
-#include "plat/vector_clones.h"
 #include "om/sprites.h"
-#include "sprites/clip_rect.h"
-#include "sprites/object_access.h"
+#include "pixels/clip_rect.h"
+#include "pixels/object_surface.h"
+#include "plat/vector_clones.h"
 
-namespace effects {
+namespace pixels {
 
 // A destination position and the source rectangle that lands there, and the
 // clip every effect shares with the blits.
-using EffectArea = sprites::ClipArea;
-using sprites::AreaOf;
-inline bool ClipEffect(EffectArea& a) { return sprites::ClipToClipRect(a); }
+using EffectArea = ClipArea;
+inline bool ClipEffect(EffectArea& a) { return ClipToClipRect(a); }
 
 // One locked 16-bit surface: its pixels, row length in pixels and size.
 struct LockedPixels {
@@ -40,7 +39,7 @@ struct LockedPixels {
 // The clip against a locked surface's own edges, the same rule as ClipRect's:
 // a ClipRect reaching past the back buffer still draws the part inside it.
 inline bool ClipToBuffer(EffectArea& a, const LockedPixels& surface) {
-  return sprites::ClipToRect(a, 0, 0, surface.width, surface.height);
+  return ClipToRect(a, 0, 0, surface.width, surface.height);
 }
 
 // Locks a surface for the life of the object (whole surface, DDLOCK_WAIT) and
@@ -80,7 +79,7 @@ class SurfaceLock {
 // Destruction unlocks the source, then the back buffer.
 class EffectLocks {
  public:
-  explicit EffectLocks(int32_t object) : source_(sprites::SurfaceOf(object)) {
+  explicit EffectLocks(int32_t object) : source_(SurfaceOf(object)) {
     if (source_.Locked()) dest_.emplace(ScreenState.BackBuffer);
   }
   bool Locked() const { return source_.Locked() && dest_ && dest_->Locked(); }
@@ -197,10 +196,6 @@ inline bool SixteenBitScreen() {
   return rgb565 || rgb555;
 }
 
-}  // namespace effects
-
-namespace effects {
-
 // The frame's row walk for a source read in either direction: source columns
 // step by ColStep (+1 or -1) and source rows by `sourceRow` words, so a
 // mirrored copy keeps the same select of the new pixel where the source is not 0.
@@ -218,4 +213,4 @@ void WalkRows(const uint16_t* s, std::ptrdiff_t sourceRow, uint16_t* d, std::ptr
   }
 }
 
-}  // namespace effects
+}  // namespace pixels

@@ -5,7 +5,7 @@
 
 #include "om/sprites.h"
 
-namespace sprites {
+namespace pixels {
 
 struct ClipArea {
   int32_t x = 0, y = 0;    // on the destination
@@ -58,4 +58,4 @@ inline bool ClipToRect(ClipArea& a, int64_t left, int64_t top, int64_t right, in
 
 inline bool ClipToClipRect(ClipArea& a) { return ClipToRect(a, ClipRect.left, ClipRect.top, ClipRect.right, ClipRect.bottom); }
 
-}  // namespace sprites
+}  // namespace pixels
