@@ -8,9 +8,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=${1:-build-ci}
 start=$(date +%s)
+# What the build and the tests need, installed only when missing.
+scripts/install-deps.sh test
+# Debian keeps Wine's loader and server off PATH.
 wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || { echo "ci-windows: $wine is missing (apt-get install wine64)"; exit 1; }
-[ -x "$linux/src/game/pilefall" ] || { echo "ci-windows: no Linux build in $linux to compare with"; exit 1; }
+wineserver=/usr/lib/wine/wineserver
+if [ ! -x "$linux/src/game/pilefall" ]; then
+  echo "ci-windows: no Linux build in $linux to compare with: building one"
+  { cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build "$linux" -j "${OM_JOBS:-8}"; } \
+    >"$linux.log" 2>&1 || { tail -30 "$linux.log"; exit 1; }
+fi
 
 scripts/windows.sh >build-windows.log 2>&1 || { tail -30 build-windows.log; exit 1; }
 grep -E '^(build-windows/dist/|windows:)' build-windows.log
@@ -19,10 +26,14 @@ built=$(date +%s)
 # A prefix of the build's own; mono and gecko are not wanted (no installer prompts).
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export SDL_AUDIODRIVER=dummy OMP_NUM_THREADS=1
+# The Linux build to compare with is the sanitized one.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
-  wineserver -w
+  "$wineserver" -w
 fi
 # Installed fonts as the font tests expect them, in the system's font folder.
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
@@ -71,7 +82,7 @@ for test in tests/wine/*.sh; do
     failures=$((failures + 1))
   fi
 done
-wineserver -k 2>/dev/null || true
+"$wineserver" -k 2>/dev/null || true
 end=$(date +%s)
 echo "ci-windows: build $((built - start)) s, unit tests $((units - built)) s, end-to-end $((end - units)) s"
 [ "$failures" = 0 ] || { echo "ci-windows: $failures Wine tests failed"; exit 1; }
