@@ -19,8 +19,8 @@ if [ ! -x "$linux/src/game/pilefall" ]; then
     >"$linux.log" 2>&1 || { tail -30 "$linux.log"; exit 1; }
 fi
 
-scripts/windows.sh >build-windows.log 2>&1 || { tail -30 build-windows.log; exit 1; }
-grep -E '^(build-windows/dist/|windows:)' build-windows.log
+scripts/windows.sh >build-windows/build.log 2>&1 || { tail -30 build-windows/build.log; exit 1; }
+grep -E '^(build-windows/dist/|windows:)' build-windows/build.log
 built=$(date +%s)
 
 # A prefix of the build's own; mono and gecko are not wanted (no installer prompts).

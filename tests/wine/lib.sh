@@ -5,9 +5,12 @@ WIN_BUILD=$(cd "$2" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh" "$1" "$3"
 WINE=${OM_WINE:-/usr/lib/wine/wine64}
 export WINEPREFIX="${WINEPREFIX:-$WIN_BUILD/wine}" WINEDEBUG=-all
-WIN_PILEFALL="$WIN_BUILD/src/game/pilefall.exe"
-WIN_TOUR="$WIN_BUILD/examples/tour/tour.exe"
-WIN_OMPACK="$WIN_BUILD/tools/ompack/ompack.exe"
+# The programs as their zips hold them (scripts/windows.sh packs dist/): what
+# the tests pass with is what a user unpacks, fonts and data included.
+WIN_PILEFALL="$WIN_BUILD/dist/Pilefall/Pilefall.exe"
+WIN_TOUR="$WIN_BUILD/dist/tour/tour.exe"
+WIN_SOUNDTOY="$WIN_BUILD/dist/soundtoy/soundtoy.exe"
+WIN_OMPACK="$WIN_BUILD/dist/ompack/ompack.exe"
 
 # A Windows program run like a Linux one: its exit status, its output on ours.
 wine_run() { "$WINE" "$@"; }
