@@ -21,3 +21,8 @@ wine_wrapper() {
   printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$WINE" "$3" >"$1/$2"
   chmod +x "$1/$2"
 }
+
+# Wine's server of the prefix. Windowed tests end it first, so the session
+# they start belongs to their own X display, not to an earlier headless run's.
+WINESERVER=${OM_WINESERVER:-/usr/lib/wine/wineserver}
+fresh_wine_session() { "$WINESERVER" -k 2>/dev/null || true; "$WINESERVER" -w 2>/dev/null || true; }
