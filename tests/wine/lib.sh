@@ -26,3 +26,9 @@ wine_wrapper() {
 # they start belongs to their own X display, not to an earlier headless run's.
 WINESERVER=${OM_WINESERVER:-/usr/lib/wine/wineserver}
 fresh_wine_session() { "$WINESERVER" -k 2>/dev/null || true; "$WINESERVER" -w 2>/dev/null || true; }
+
+# tests/wine/probe.c, built into $WORK/probe.exe: `probe foreground`, `probe move TITLE X Y`.
+build_probe() {
+  x86_64-w64-mingw32-gcc -O2 -o "$WORK/probe.exe" "$SOURCE_DIR/tests/wine/probe.c" || fail "cannot build the Windows probe"
+}
+probe() { wine_run "$WORK/probe.exe" "$@" | tr -d '\r'; }

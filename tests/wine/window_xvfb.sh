@@ -7,9 +7,8 @@ start_xvfb 1280x1024x24
 fresh_wine_session
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; fresh_wine_session; cleanup' EXIT
-x86_64-w64-mingw32-gcc -O2 -o "$WORK/foreground.exe" "$SOURCE_DIR/tests/wine/foreground_window.c" ||
-  fail "cannot build the foreground probe"
-foreground() { wine_run "$WORK/foreground.exe" | tr -d '\r'; }
+build_probe
+foreground() { probe foreground; }
 
 export OM_FRAME_TIMES="$WORK/frames.txt"
 wine_run "$WIN_PILEFALL" --scale 1 --capture 20:"$WORK/frame.bmp" >"$WORK/first.log" 2>&1 &
