@@ -19,6 +19,7 @@ if [ ! -x "$linux/src/game/pilefall" ]; then
     >"$linux.log" 2>&1 || { tail -30 "$linux.log"; exit 1; }
 fi
 
+mkdir -p build-windows
 scripts/windows.sh >build-windows/build.log 2>&1 || { tail -30 build-windows/build.log; exit 1; }
 grep -E '^(build-windows/dist/|windows:)' build-windows/build.log
 built=$(date +%s)
