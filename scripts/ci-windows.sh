@@ -69,7 +69,8 @@ filter="-$(IFS=:; echo "${excluded[*]}")"
 log=build-windows/om_tests-wine.log
 (cd build-windows/tests && SDL_VIDEODRIVER=dummy "$wine" ./om_tests.exe --gtest_filter="$filter") >"$log" 2>&1 ||
   { grep -aE '^\[  FAILED|Failure' "$log" | head -40; echo "ci-windows: unit tests failed under Wine (see $log)"; exit 1; }
-echo "unit tests under Wine: $(grep -aE '^\[  PASSED' "$log" | tr -d '[]' | xargs), ${#excluded[@]} left to Linux"
+passed=$(grep -aE '^\[  PASSED  \]' "$log" | grep -oE '[0-9]+' | head -1)
+echo "unit tests under Wine: ${passed:-0} passed, ${#excluded[@]} left to Linux"
 units=$(date +%s)
 
 failures=0
@@ -85,5 +86,5 @@ for test in tests/wine/*.sh; do
 done
 "$wineserver" -k 2>/dev/null || true
 end=$(date +%s)
-echo "ci-windows: build $((built - start)) s, unit tests $((units - built)) s, end-to-end $((end - units)) s"
+echo "ci-windows: build $((built - start)) s, unit tests $((units - built)) s, end-to-end $((end - units)) s, $((end - start)) s in all"
 [ "$failures" = 0 ] || { echo "ci-windows: $failures Wine tests failed"; exit 1; }

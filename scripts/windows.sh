@@ -15,8 +15,13 @@ start=$(date +%s)
 
 prefix=$(OM_JOBS=$jobs scripts/deps/windows.sh)
 mkdir -p "$build"
+# The compiler cache, where there is one, serves rebuilds in fresh folders.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/windows-x64.cmake" \
-  -DOM_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release >"$build/configure.log" 2>&1 ||
+  -DOM_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >"$build/configure.log" 2>&1 ||
   { tail -30 "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs"
 
