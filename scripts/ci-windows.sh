@@ -49,9 +49,6 @@ excluded=(
   SystemQueries.SettingsOfAProgramInAReadOnlyFolderGoToTheUserDataFolder
   # Text mode: a Windows runtime writes CRLF line ends (tests/wine/missing_picture.sh checks them).
   DebugLog.AppendsOneLinePerCallToDebugTxtInTheCurrentDirectory
-  # The test names corpus files with '/' and copies over an existing file, which the Windows runtime refuses.
-  WaveCorpus.EveryFileReadsOrFailsCleanlyAndLoadsOnlyWhenPlayable
-  TextBox.CaptureOfBothVariantsMatchesTheGlyphMasks
   # Peak memory is read from getrusage, which Windows has not.
   BmpLimits.SizesTheDecoderWouldReadDifferentlyOrThatNeedNoBytesAreRefusedCheaply
 )

@@ -14,6 +14,7 @@ WIN_OMPACK="$WIN_BUILD/dist/ompack/ompack.exe"
 
 # A Windows program run like a Linux one: its exit status, its output on ours.
 wine_run() { "$WINE" "$@"; }
+# (In the background, start "$WINE" itself: then $! is the program, to wait for and to end.)
 
 # wine_wrapper DIR NAME EXE: DIR/NAME runs EXE under Wine, for scripts that take a build folder.
 wine_wrapper() {

@@ -12,7 +12,7 @@ mkdir -p "$WORK/bare"
 cp "$WIN_PILEFALL" "$WORK/bare/Pilefall.exe"
 cp -r "$(dirname "$WIN_PILEFALL")/fonts" "$WORK/bare/"
 export OM_FRAME_TIMES="$WORK/frames.txt"
-wine_run "$WORK/bare/Pilefall.exe" --scale 1 >"$WORK/game.log" 2>&1 &
+"$WINE" "$WORK/bare/Pilefall.exe" --scale 1 >"$WORK/game.log" 2>&1 &
 game=$!
 
 # The mapped X window titled $1 (by the tree: xdotool does not match a Japanese title).

@@ -1,41 +1,66 @@
 # Pilefall.exe in a real window under Wine and Xvfb: the window shows the
-# presented picture (a screenshot against the same frame's --capture), a
-# second start brings the first to the front (Windows' own foreground window)
-# and ends, and Escape ends the game with exit status 0.
+# presented picture (a screenshot against the same frame's --capture), sharp
+# at scales 1, 2 and 3; a second start brings the first to the front (Windows'
+# own foreground window) and ends, and Escape ends the game with exit status 0.
 source "$(dirname "$0")/lib.sh"
-start_xvfb 1280x1024x24
+start_xvfb 2048x1536x24
 fresh_wine_session
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; fresh_wine_session; cleanup' EXIT
 build_probe
 foreground() { probe foreground; }
 
-export OM_FRAME_TIMES="$WORK/frames.txt"
-wine_run "$WIN_PILEFALL" --scale 1 --capture 20:"$WORK/frame.bmp" >"$WORK/first.log" 2>&1 &
-first=$!
-pids+=("$first")
-id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/first.log")"
-geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
-[ "$geometry" = "640x480" ] || fail "the client area is $geometry, expected 640x480"
-wait_until 120 test -s "$WORK/frame.bmp" || fail "no capture written: $(cat "$WORK/first.log")"
-# Frame 20 has gone to the window once the next one is shown.
-wait_until 120 frames_reach "$OM_FRAME_TIMES" 22 || fail "the window stopped at frame $(frames_shown "$OM_FRAME_TIMES")"
-import -window "$id" "$WORK/shot.png" 2>/dev/null || xwd -id "$id" -silent | /usr/bin/convert xwd:- "$WORK/shot.png"
+# run DIR SCALE: starts the game with a capture of frame 20; sets `game` and `id`
+# once frame 20 has gone to the window (the next one is shown) and DIR/shot.png
+# holds the window.
+run() {
+  local dir=$1 scale=$2 geometry
+  mkdir -p "$dir"
+  export OM_FRAME_TIMES="$dir/frames.txt"
+  "$WINE" "$WIN_PILEFALL" --scale "$scale" --capture 20:"$dir/frame.bmp" >"$dir/log" 2>&1 &
+  game=$!
+  pids+=("$game")
+  id=$(wait_for_window Pilefall) || fail "no window appeared at scale $scale: $(cat "$dir/log")"
+  geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+  [ "$geometry" = "$((640 * scale))x$((480 * scale))" ] || fail "the client area at scale $scale is $geometry"
+  wait_until 120 test -s "$dir/frame.bmp" || fail "no capture written at scale $scale: $(cat "$dir/log")"
+  wait_until 120 frames_reach "$OM_FRAME_TIMES" 22 || fail "the window stopped at frame $(frames_shown "$OM_FRAME_TIMES")"
+  import -window "$id" "$dir/shot.png" 2>/dev/null || xwd -id "$id" -silent | /usr/bin/convert xwd:- "$dir/shot.png"
+}
 # Beside the board (the piece falls inside it, the mouse box sits where the
 # pointer is): the left panel below the debug lines and the logo on the right,
-# pixel for pixel within the rounding of 5-6-5 colours to the screen's 8 bits.
-for area in 165x440+0+40 170x480+470+0; do
-  /usr/bin/convert "$WORK/frame.bmp" -crop "$area" +repage "$WORK/want.png"
-  /usr/bin/convert "$WORK/shot.png" -crop "$area" +repage "$WORK/seen.png"
-  differ=$(/usr/bin/compare -metric AE -fuzz 3% "$WORK/want.png" "$WORK/seen.png" null: 2>&1) || true
-  [ "$differ" = 0 ] || fail "the window's picture differs from the capture in $area: $differ pixels"
+# each client pixel a sharp SCALE x SCALE block of its colour, within the
+# rounding of 5-6-5 colours to the screen's 8 bits.
+same_picture() {  # dir, scale
+  local area w h x y differ colours
+  for area in "165 440 0 40" "170 480 470 0"; do
+    read -r w h x y <<<"$area"
+    /usr/bin/convert "$1/frame.bmp" -crop "${w}x$h+$x+$y" +repage -scale "$(($2 * 100))%" "$1/want.png"
+    /usr/bin/convert "$1/shot.png" -crop "$((w * $2))x$((h * $2))+$((x * $2))+$((y * $2))" +repage "$1/seen.png"
+    differ=$(/usr/bin/compare -metric AE -fuzz 3% "$1/want.png" "$1/seen.png" null: 2>&1) || true
+    [ "$differ" = 0 ] || fail "at scale $2 the window's picture differs from the capture in ${w}x$h+$x+$y: $differ pixels"
+  done
+  # And not by chance: the areas hold a picture, not one colour.
+  colours=$(/usr/bin/convert "$1/shot.png" -crop "$((170 * $2))x$((480 * $2))+$((470 * $2))+0" -format %k info:)
+  [ "$colours" -gt 16 ] || fail "the logo area at scale $2 holds $colours colours"
+}
+for scale in 2 3; do
+  run "$WORK/s$scale" "$scale"
+  same_picture "$WORK/s$scale" "$scale"
+  kill "$game"
+  wait_for_exit "$game" || fail "the game at scale $scale did not end when told to"
+  wait "$game" 2>/dev/null || true
+  # Its window goes with it before the next start looks for one.
+  no_window() { [ -z "$(window_id Pilefall)" ]; }
+  wait_until 60 no_window || fail "the window of the game at scale $scale stayed"
 done
-# And not by chance: the areas hold a picture, not one colour.
-colours=$(/usr/bin/convert "$WORK/shot.png" -crop 170x480+470+0 -format %k info:)
-[ "$colours" -gt 16 ] || fail "the logo area holds $colours colours"
+
+run "$WORK/s1" 1
+first=$game
+same_picture "$WORK/s1" 1
 
 # Another program's window in front, then a second start.
-wine_run notepad >/dev/null 2>&1 &
+"$WINE" notepad >/dev/null 2>&1 &
 pids+=($!)
 not_pilefall() { local f; f=$(foreground); [ -n "$f" ] && [ "$f" != Pilefall ]; }
 wait_until 120 not_pilefall || fail "no other window came to the front: $(foreground)"
@@ -60,4 +85,4 @@ xdotool key Escape
 wait_for_exit "$first" || fail "Escape did not end the game"
 set +e; wait "$first"; status=$?; set -e
 expect_status 0 "$status" "the game after Escape"
-echo "window 640x480, picture as captured in 2 areas, second start raised the first over $other, Escape: exit 0"
+echo "windows of 640x480 at scales 1, 2 and 3 with the captured picture, sharp; second start raised the first over $other, Escape: exit 0"
