@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The Windows programs tested under Wine (Debian's wine64): builds them
-# (scripts/windows.sh), runs the unit tests that need no window as a Windows
-# program, then the Wine end-to-end tests (tests/wine/*.sh), which compare the
-# programs with the Linux build's (default build-ci; scripts/test.sh makes it).
+# The Windows programs tested under Wine (Debian's wine64, Xvfb for windows):
+# installs what is missing, builds them (scripts/windows.sh), runs the unit
+# tests that need no window as a Windows program, then the Wine end-to-end tests
+# (tests/wine/*.sh) on the unpacked zips, which compare the programs with the
+# Linux build's (default build-ci, which scripts/test.sh makes; built here when
+# it is missing). The exit status is 0 only when every step passed.
 #   scripts/ci-windows.sh [LINUX_BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +29,7 @@ built=$(date +%s)
 # A prefix of the build's own; mono and gecko are not wanted (no installer prompts).
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export SDL_AUDIODRIVER=dummy OMP_NUM_THREADS=1
-# The Linux build to compare with is the sanitized one.
+# For a sanitized Linux build to compare with (scripts/test.sh makes build-ci so).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
