@@ -51,8 +51,6 @@ excluded=(
   SystemQueries.SettingsOfAProgramInAReadOnlyFolderGoToTheUserDataFolder
   # Text mode: a Windows runtime writes CRLF line ends (tests/wine/missing_picture.sh checks them).
   DebugLog.AppendsOneLinePerCallToDebugTxtInTheCurrentDirectory
-  # Peak memory is read from getrusage, which Windows has not.
-  BmpLimits.SizesTheDecoderWouldReadDifferentlyOrThatNeedNoBytesAreRefusedCheaply
 )
 if ! grep -q '^OM_HAVE_FLUIDSYNTH:INTERNAL=ON' build-windows/CMakeCache.txt; then
   # No synthesizer in this build: the songs' playback tests cannot pass (opening reports the missing synthesizer).
