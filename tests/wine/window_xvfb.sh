@@ -44,9 +44,33 @@ same_picture() {  # dir, scale
   colours=$(/usr/bin/convert "$1/shot.png" -crop "$((170 * $2))x$((480 * $2))+$((470 * $2))+0" -format %k info:)
   [ "$colours" -gt 16 ] || fail "the logo area at scale $2 holds $colours colours"
 }
+# The mouse through the scale: the game's magenta box (30 x 30 client pixels
+# from the pointer) is drawn where the pointer is in client pixels.
+magenta_at() {  # dir, x, y (window pixels)
+  local rgb
+  import -window "$id" "$1/mouse.png" 2>/dev/null || return 1
+  rgb=$(/usr/bin/convert "$1/mouse.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:)
+  read -r r g b <<<"$rgb"
+  [ "$r" -ge 240 ] && [ "$g" -le 16 ] && [ "$b" -ge 240 ]
+}
+mouse_box() {  # dir, scale
+  local mx=$((520 * $2 + $2 / 2)) my=$((330 * $2 + $2 / 2)) seen
+  xdotool mousemove --window "$id" "$mx" "$my"
+  mouse_drawn() {
+    magenta_at "$1" $((535 * $2)) $((345 * $2)) && return 0
+    # Not there yet: after a few frames move away and back, so a new move is sent.
+    seen=$(frames_shown "$OM_FRAME_TIMES")
+    wait_until 60 frames_reach "$OM_FRAME_TIMES" $((seen + 3)) || return 1
+    xdotool mousemove --window "$id" $((mx - 40)) $((my - 40))
+    xdotool mousemove --window "$id" "$mx" "$my"
+    return 1
+  }
+  wait_until 120 mouse_drawn "$1" "$2" || fail "at scale $2 the mouse box is not under the pointer"
+}
 for scale in 2 3; do
   run "$WORK/s$scale" "$scale"
   same_picture "$WORK/s$scale" "$scale"
+  mouse_box "$WORK/s$scale" "$scale"
   kill "$game"
   wait_for_exit "$game" || fail "the game at scale $scale did not end when told to"
   wait "$game" 2>/dev/null || true
@@ -85,4 +109,4 @@ xdotool key Escape
 wait_for_exit "$first" || fail "Escape did not end the game"
 set +e; wait "$first"; status=$?; set -e
 expect_status 0 "$status" "the game after Escape"
-echo "windows of 640x480 at scales 1, 2 and 3 with the captured picture, sharp; second start raised the first over $other, Escape: exit 0"
+echo "windows of 640x480 at scales 1, 2 and 3 with the captured picture, sharp, the mouse box under the pointer at 2 and 3; second start raised the first over $other, Escape: exit 0"
