@@ -1,28 +1,42 @@
 #!/usr/bin/env bash
-# The Windows programs tested under Wine (Debian's wine64): builds them
-# (scripts/windows.sh), runs the unit tests that need no window as a Windows
-# program, then the Wine end-to-end tests (tests/wine/*.sh), which compare the
-# programs with the Linux build's (default build-ci; scripts/test.sh makes it).
+# The Windows programs tested under Wine (Debian's wine64, Xvfb for windows):
+# installs what is missing, builds them (scripts/windows.sh), runs the unit
+# tests that need no window as a Windows program, then the Wine end-to-end tests
+# (tests/wine/*.sh) on the unpacked zips, which compare the programs with the
+# Linux build's (default build-ci, which scripts/test.sh makes; built here when
+# it is missing). The exit status is 0 only when every step passed.
 #   scripts/ci-windows.sh [LINUX_BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=${1:-build-ci}
 start=$(date +%s)
+# What the build and the tests need, installed only when missing.
+scripts/install-deps.sh test
+# Debian keeps Wine's loader and server off PATH.
 wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || { echo "ci-windows: $wine is missing (apt-get install wine64)"; exit 1; }
-[ -x "$linux/src/game/pilefall" ] || { echo "ci-windows: no Linux build in $linux to compare with"; exit 1; }
+wineserver=/usr/lib/wine/wineserver
+if [ ! -x "$linux/src/game/pilefall" ]; then
+  echo "ci-windows: no Linux build in $linux to compare with: building one"
+  { cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build "$linux" -j "${OM_JOBS:-8}"; } \
+    >"$linux.log" 2>&1 || { tail -30 "$linux.log"; exit 1; }
+fi
 
-scripts/windows.sh >build-windows.log 2>&1 || { tail -30 build-windows.log; exit 1; }
-grep -E '^(build-windows/dist/|windows:)' build-windows.log
+mkdir -p build-windows
+scripts/windows.sh >build-windows/build.log 2>&1 || { tail -30 build-windows/build.log; exit 1; }
+grep -E '^(build-windows/dist/|windows:)' build-windows/build.log
 built=$(date +%s)
 
 # A prefix of the build's own; mono and gecko are not wanted (no installer prompts).
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export SDL_AUDIODRIVER=dummy OMP_NUM_THREADS=1
+# For a sanitized Linux build to compare with (scripts/test.sh makes build-ci so).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
-  wineserver -w
+  "$wineserver" -w
 fi
 # Installed fonts as the font tests expect them, in the system's font folder.
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
@@ -37,11 +51,6 @@ excluded=(
   SystemQueries.SettingsOfAProgramInAReadOnlyFolderGoToTheUserDataFolder
   # Text mode: a Windows runtime writes CRLF line ends (tests/wine/missing_picture.sh checks them).
   DebugLog.AppendsOneLinePerCallToDebugTxtInTheCurrentDirectory
-  # The test names corpus files with '/' and copies over an existing file, which the Windows runtime refuses.
-  WaveCorpus.EveryFileReadsOrFailsCleanlyAndLoadsOnlyWhenPlayable
-  TextBox.CaptureOfBothVariantsMatchesTheGlyphMasks
-  # Peak memory is read from getrusage, which Windows has not.
-  BmpLimits.SizesTheDecoderWouldReadDifferentlyOrThatNeedNoBytesAreRefusedCheaply
 )
 if ! grep -q '^OM_HAVE_FLUIDSYNTH:INTERNAL=ON' build-windows/CMakeCache.txt; then
   # No synthesizer in this build: the songs' playback tests cannot pass (opening reports the missing synthesizer).
@@ -57,7 +66,8 @@ filter="-$(IFS=:; echo "${excluded[*]}")"
 log=build-windows/om_tests-wine.log
 (cd build-windows/tests && SDL_VIDEODRIVER=dummy "$wine" ./om_tests.exe --gtest_filter="$filter") >"$log" 2>&1 ||
   { grep -aE '^\[  FAILED|Failure' "$log" | head -40; echo "ci-windows: unit tests failed under Wine (see $log)"; exit 1; }
-echo "unit tests under Wine: $(grep -aE '^\[  PASSED' "$log" | tr -d '[]' | xargs), ${#excluded[@]} left to Linux"
+passed=$(grep -aE '^\[  PASSED  \]' "$log" | grep -oE '[0-9]+' | head -1)
+echo "unit tests under Wine: ${passed:-0} passed, ${#excluded[@]} left to Linux"
 units=$(date +%s)
 
 failures=0
@@ -71,7 +81,7 @@ for test in tests/wine/*.sh; do
     failures=$((failures + 1))
   fi
 done
-wineserver -k 2>/dev/null || true
+"$wineserver" -k 2>/dev/null || true
 end=$(date +%s)
-echo "ci-windows: build $((built - start)) s, unit tests $((units - built)) s, end-to-end $((end - units)) s"
+echo "ci-windows: build $((built - start)) s, unit tests $((units - built)) s, end-to-end $((end - units)) s, $((end - start)) s in all"
 [ "$failures" = 0 ] || { echo "ci-windows: $failures Wine tests failed"; exit 1; }

@@ -14,9 +14,15 @@ build=build-windows
 start=$(date +%s)
 
 prefix=$(OM_JOBS=$jobs scripts/deps/windows.sh)
+mkdir -p "$build"
+# The compiler cache, where there is one, serves rebuilds in fresh folders.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/windows-x64.cmake" \
-  -DOM_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1 ||
-  { tail -30 "$build.configure.log"; exit 1; }
+  -DOM_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >"$build/configure.log" 2>&1 ||
+  { tail -30 "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs"
 
 dist="$build/dist"
@@ -34,20 +40,27 @@ cp /usr/share/doc/mingw-w64-common/copyright "$licences/mingw-w64-runtime.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licences/gcc-runtime.txt" 2>/dev/null ||
   cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$licences/gcc-runtime.txt"
 
-# pack NAME EXE [DATA-FOLDER]: NAME-windows-x64.zip holding NAME/ with the program and what it loads.
+# pack NAME EXE FONTS [DATA-FOLDER]: NAME-windows-x64.zip holding NAME/ with the
+# program, the shipped faces it draws with (FONTS: file names in fonts\, "-" for
+# none; a tool that draws no text needs none) and what it loads.
 pack() {
-  local name=$1 exe=$2 data=${3:-} folder="$dist/$1"
-  mkdir -p "$folder/fonts"
+  local name=$1 exe=$2 fonts=$3 data=${4:-} folder="$dist/$1" font
+  mkdir -p "$folder"
   cp "$exe" "$folder/$name.exe"
   x86_64-w64-mingw32-strip "$folder/$name.exe"
-  cp "$(dirname "$exe")"/fonts/*.ttf "$folder/fonts/"
+  if [ "$fonts" != - ]; then
+    mkdir -p "$folder/fonts"
+    for font in $fonts; do cp "$(dirname "$exe")/fonts/$font" "$folder/fonts/"; done
+  fi
   [ -z "$data" ] || cp -r "$data" "$folder/"
   cp -r "$licences" "$folder/licences"
+  [ "$fonts" != - ] || rm "$folder/licences/IPA-fonts.txt"
   (cd "$dist" && rm -f "$name-windows-x64.zip" && zip -qr "$name-windows-x64.zip" "$name")
   echo "$dist/$name-windows-x64.zip: $(du -k "$dist/$name-windows-x64.zip" | cut -f1) KiB"
 }
-pack Pilefall "$build/src/game/pilefall.exe" assets/bmp
-pack tour "$build/examples/tour/tour.exe" examples/tour/bmp
-pack soundtoy "$build/examples/soundtoy/soundtoy.exe"
-pack ompack "$build/tools/ompack/ompack.exe"
+# Pilefall's debug lines and soundtoy's panel are in the Gothic face; the tour shows both.
+pack Pilefall "$build/src/game/pilefall.exe" ipag.ttf assets/bmp
+pack tour "$build/examples/tour/tour.exe" "ipag.ttf ipam.ttf" examples/tour/bmp
+pack soundtoy "$build/examples/soundtoy/soundtoy.exe" ipag.ttf
+pack ompack "$build/tools/ompack/ompack.exe" -
 echo "windows: built and packed in $(($(date +%s) - start)) s"

@@ -122,9 +122,19 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::rename(aside, path, ec);
 }
 
+// The program's folder as a path for the C++ library: Linux names the running
+// program in /proc (any name, as the host spells it); elsewhere (Windows) the
+// framework's own directory, whose separators the library takes as they are.
+std::filesystem::path ProgramFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return exe.parent_path();
+  return std::filesystem::path(ExeDirectory(0));
+}
+
 // The sounds are written next to the executable, where the framework looks for them.
 void MakeSounds() {
-  const std::filesystem::path base = std::filesystem::read_symlink("/proc/self/exe").parent_path() / Dir;
+  const std::filesystem::path base = ProgramFolder() / Dir;
   std::filesystem::create_directories(base / "pack");
   WriteFile(base / "tone.wav", Wav(1, 16, Note({440, 880, 1320}, 0.4, 6)));
   WriteFile(base / "blip.wav", Wav(1, 8, Note({1760}, 0.08, 20, 0.4)));

@@ -108,7 +108,7 @@ class DisplayTest : public ::testing::Test {
   }
   std::string Host(const std::string& file) {
     Name(file);
-    return folderHost_ + "/" + file;
+    return testgame::HostJoin(folderHost_, file);
   }
   void WriteBmp(const std::string& file, int32_t w, int32_t h, const std::vector<uint32_t>& pixels) {
     testgame::WriteFile(Host(file), Bmp24(w, h, pixels));

@@ -200,7 +200,7 @@ TEST(Scripts, ABadTokenIsEchoedCut) {
       {"5 " + huge + "\n", std::string(40, 'Q') + "\xE2\x80\xA6"},
       {"5 close " + huge + "\n", std::string(40, 'Q') + "\xE2\x80\xA6"},
       {"5 key down " + wide + "\n", wide.substr(0, 40) + "\xE2\x80\xA6"},
-      {"5 key down Q" + wide + "\n", "Q" + wide.substr(0, 38) + "\xE2\x80\xA6"},  // 39 bytes: é would straddle 40
+      {"5 key down Q" + wide + "\n", std::string(1, 'Q').append(wide, 0, 38).append("\xE2\x80\xA6")},  // 39 bytes: é would straddle 40
       {"5 key down " + std::string(40, 'Q') + "\n", std::string(40, 'Q')},       // 40 bytes: whole
   };
   for (const Case& c : cases) {
@@ -220,7 +220,8 @@ TEST(Scripts, ARecordedStallIsKeptAtTheBoundAndReplays) {
   plat::script::RecordTime(2, 16000);
   plat::script::RecordTime(3, uint64_t{5'000'000'000});  // the clock stood 83 minutes (a suspended machine)
   // Written as it goes, in whole lines: what a killed run leaves reads back.
-  const std::string partial = testgame::ReadFile(path);
+  std::string partial = testgame::ReadFile(path);
+  std::erase(partial, '\r');  // a text file: CRLF line ends on Windows
   EXPECT_TRUE(partial.ends_with("3 time 10000000\n")) << partial;
   plat::script::StopRecording();
   std::vector<plat::script::Event> events;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,8 +54,13 @@ TEST_F(RegularFiles, AFifoOrAFolderInPlaceOfADataFileIsRefusedAndNamed) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.file) + (fifo ? " as a FIFO" : " as a folder"));
       const std::string host = Host(std::string(fifo ? "f_" : "d_") + c.file);
-      if (fifo) ASSERT_EQ(mkfifo(host.c_str(), 0600), 0);
-      else ASSERT_TRUE(std::filesystem::create_directory(host));
+      if (fifo && mkfifo(host.c_str(), 0600) != 0) {
+        ASSERT_EQ(errno, ENOSYS) << "mkfifo failed";
+        break;  // a host without FIFOs (Windows): folders only
+      }
+      if (!fifo) {
+        ASSERT_TRUE(std::filesystem::create_directory(host));
+      }
       testing::internal::CaptureStderr();
       const bool failed = c.load(Name(std::string(fifo ? "f_" : "d_") + c.file));
       const std::string said = testing::internal::GetCapturedStderr();

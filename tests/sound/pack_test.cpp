@@ -9,6 +9,7 @@
 #include "om/shell.h"
 #include "om/sound.h"
 #include "kernel/host_system.h"
+#include "plat/paths.h"
 #include "plat/test.h"
 #include "plat/text.h"
 #include "sound/sound_support.h"
@@ -105,7 +106,7 @@ TEST_F(SoundPacks, EntryNamesKeepADoubleByteCharacterWhoseSecondByteIsABackslash
     std::string host = plat::Cp932ToUtf8(c.file);
     for (char& ch : host)
       if (ch == '\\') ch = '/';
-    std::filesystem::create_directories(std::filesystem::path(folder_.Host("wavs/" + host)).parent_path());
+    std::filesystem::create_directories(plat::HostFsPath(folder_.Host("wavs/" + host)).parent_path());
     folder_.Write("wavs/" + host, a_);
     std::filesystem::remove(folder_.Host("s.pak"));
     omSound::AppendToPack(folder_.Rel("s.pak").c_str(), folder_.Rel(std::string("wavs\\") + c.file).c_str());

@@ -14,6 +14,7 @@
 #include "plat/paths.h"
 #include "plat/test.h"
 #include "support/records.h"
+#include "support/test_game.h"
 
 namespace soundtest {
 
@@ -68,6 +69,8 @@ ProgramFolder::~ProgramFolder() {
   std::error_code ec;
   std::filesystem::remove_all(host_, ec);
 }
+
+std::string ProgramFolder::Host(const std::string& file) const { return testgame::HostJoin(host_, file); }
 
 void ProgramFolder::Write(const std::string& file, const std::string& bytes) const {
   std::ofstream f(plat::HostFsPath(Host(file)), std::ios::binary);

@@ -26,7 +26,7 @@ class ProgramFolder {
   // The name relative to the program directory, as the framework is given it.
   const std::string& name() const { return name_; }
   std::string Rel(const std::string& file) const { return name_ + "\\" + file; }
-  std::string Host(const std::string& file) const { return host_ + "/" + file; }
+  std::string Host(const std::string& file) const;
   void Write(const std::string& file, const std::string& bytes) const;
 
  private:

@@ -191,7 +191,7 @@ TEST(WaveCorpus, EveryFileReadsOrFailsCleanlyAndLoadsOnlyWhenPlayable) {
   size_t seen = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.path().extension() != ".wav") continue;
-    const std::string rel = std::filesystem::relative(entry.path(), root).string();
+    const std::string rel = std::filesystem::relative(entry.path(), root).generic_string();
     const auto known = Corpus.find(rel);
     ASSERT_NE(known, Corpus.end()) << "a corpus file without an expectation: " << rel;
     ++seen;
@@ -201,7 +201,9 @@ TEST(WaveCorpus, EveryFileReadsOrFailsCleanlyAndLoadsOnlyWhenPlayable) {
     EXPECT_EQ(r.formatSize, known->second.formatSize) << rel;
     EXPECT_EQ(r.data.size(), static_cast<size_t>(r.dataSize)) << rel;
 
-    std::filesystem::copy_file(entry.path(), folder.Host("c.wav"), std::filesystem::copy_options::overwrite_existing);
+    // Removed first: the Windows runtime's copy refuses to overwrite, whatever the options say.
+    std::filesystem::remove(folder.Host("c.wav"));
+    std::filesystem::copy_file(entry.path(), folder.Host("c.wav"));
     plat::test::ClearMessageBoxes();
     const int32_t object = omSound::LoadObject(folder.Rel("c.wav").c_str(), 2);
     EXPECT_EQ(object >= 0, known->second.loads) << rel;

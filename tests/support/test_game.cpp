@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,12 @@ std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::string HostJoin(const std::string& folder, std::string file) {
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  std::replace(file.begin(), file.end(), '/', separator);
+  return folder + separator + file;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

@@ -33,6 +33,10 @@ class TempDir {
   std::string path_;
 };
 
+// A host path as the framework names it: the folder, then the file with each
+// '/' as the host's own separator ('\\' on Windows).
+std::string HostJoin(const std::string& folder, std::string file);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 

@@ -819,8 +819,10 @@ TEST_F(TextBox, CaptureOfBothVariantsMatchesTheGlyphMasks) {
   ASSERT_EQ(frame.width, 640);
   // Kept for a look: build-ci/tests/text_box_capture.bmp.
   omDraw::SaveScreen(Name("capture.bmp").c_str(), 640, 480);
-  std::filesystem::copy_file(Host("capture.bmp"), std::string(OM_BINARY_DIR) + "/tests/text_box_capture.bmp",
-                             std::filesystem::copy_options::overwrite_existing);
+  // Removed first: the Windows runtime's copy refuses to overwrite, whatever the options say.
+  const std::string kept = std::string(OM_BINARY_DIR) + "/tests/text_box_capture.bmp";
+  std::filesystem::remove(kept);
+  std::filesystem::copy_file(Host("capture.bmp"), kept);
 
   const auto gothic = [](int32_t height) {
     win::LOGFONTA lf{};

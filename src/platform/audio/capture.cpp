@@ -1,9 +1,6 @@
 // --audio-capture FILE.wav: the mixed output as a 16-bit stereo WAV file at the
 // rate the output first opened with. Off the audio thread only: a threaded
 // driver hands its blocks over through a lock-free queue to a writer thread.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <thread>
 
 #include "audio/audio.h"
+#include "kernel/host_files.h"
 #include "plat/options.h"
 #include "plat/platform.h"
 
@@ -41,23 +39,10 @@ struct Fd {
   Fd& operator=(const Fd&) = delete;
   ~Fd() { Reset(); }
   void Reset(int to = -1) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) host::CloseFile(fd);
     fd = to;
   }
 };
-
-// At `at`, or (at < 0) where the stream stands: a pipe cannot seek.
-bool WriteAll(int fd, const uint8_t* data, size_t size, off_t at) {
-  while (size > 0) {
-    const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-    if (at >= 0) at += n;
-  }
-  return true;
-}
 
 // The file, with a linear resampler for blocks at another rate than the file's.
 // It stays a valid WAV while it grows: samples are gathered and committed at
@@ -67,7 +52,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, off_t at) {
 class WavWriter {
  public:
   bool Open(const std::string& path, uint32_t rate) {
-    file_.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    file_.Reset(host::CreateOutputFile(path));
     if (file_.fd < 0) return false;
     path_ = path;
     rate_ = rate;
@@ -75,7 +60,7 @@ class WavWriter {
     pending_.clear();
     failed_ = false;
     // A pipe takes the header once, with the sizes of a stream of unknown length.
-    streaming_ = ::lseek(file_.fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    streaming_ = host::IsStream(file_.fd);
     lastCommit_ = std::chrono::steady_clock::now();
     return WriteHeader() || Fail(errno);
   }
@@ -138,8 +123,8 @@ class WavWriter {
     lastCommit_ = std::chrono::steady_clock::now();
     if (pending_.empty()) return;
     const size_t size = pending_.size() * sizeof(int16_t);
-    const off_t at = streaming_ ? -1 : static_cast<off_t>(HeaderBytes + bytes_);
-    if (!WriteAll(file_.fd, reinterpret_cast<const uint8_t*>(pending_.data()), size, at)) {
+    const int64_t at = streaming_ ? -1 : static_cast<int64_t>(HeaderBytes + bytes_);
+    if (!host::WriteAt(file_.fd, reinterpret_cast<const uint8_t*>(pending_.data()), size, at)) {
       Fail(errno);
       return;
     }
@@ -163,7 +148,7 @@ class WavWriter {
     PutU16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     PutU32(h + 40, bytes);
-    return WriteAll(file_.fd, h, sizeof h, streaming_ ? -1 : 0);
+    return host::WriteAt(file_.fd, h, sizeof h, streaming_ ? -1 : 0);
   }
 
   // A write failed (a full disk): the file is cut back to what its header
@@ -171,7 +156,7 @@ class WavWriter {
   bool Fail(int error) {
     std::fprintf(stderr, "error: the audio capture %s could not be written (%s); it holds %.1f s of sound\n",
                  path_.c_str(), std::strerror(error), static_cast<double>(bytes_) / (4.0 * rate_));
-    if (::ftruncate(file_.fd, static_cast<off_t>(HeaderBytes + bytes_)) != 0) {
+    if (!host::CutTo(file_.fd, HeaderBytes + bytes_)) {
       // A device that cannot be cut (/dev/full) keeps what it has.
     }
     failed_ = true;

@@ -174,5 +174,23 @@ bool ListDirectory(const std::string& folder, std::vector<std::string>& names) {
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+int CreateOutputFile(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }
+bool IsStream(int fd) { return lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE; }
+
+bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t at) {
+  while (size > 0) {
+    const ssize_t n = at < 0 ? write(fd, data, size) : pwrite(fd, data, size, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    if (at >= 0) at += n;
+  }
+  return true;
+}
+
+bool CutTo(int fd, uint64_t size) { return ftruncate(fd, static_cast<off_t>(size)) == 0; }
+void CloseFile(int fd) { close(fd); }
+
 }  // namespace host
 }  // namespace plat

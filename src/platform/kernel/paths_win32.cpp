@@ -4,8 +4,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
@@ -97,6 +100,29 @@ bool ListDirectory(const std::string& folder, std::vector<std::string>& names) {
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(Utf8ToWide(path).c_str()) != FALSE; }
+
+// Binary: the runtime's default text mode would turn every 0x0A byte into two.
+int CreateOutputFile(const std::string& path) {
+  return _wopen(Utf8ToWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
+}
+bool IsStream(int fd) { return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK; }
+
+bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t at) {
+  // One writer per file (the capture's lock): seek and write need not be one call.
+  if (at >= 0 && _lseeki64(fd, at, SEEK_SET) != at) return false;
+  while (size > 0) {
+    const unsigned chunk = static_cast<unsigned>(std::min<size_t>(size, 1u << 30));
+    const int n = _write(fd, data, chunk);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool CutTo(int fd, uint64_t size) { return _chsize_s(fd, static_cast<int64_t>(size)) == 0; }
+void CloseFile(int fd) { _close(fd); }
 
 }  // namespace host
 }  // namespace plat

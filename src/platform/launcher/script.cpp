@@ -227,8 +227,10 @@ std::string NameOfKey(uint32_t vk) {
   for (const char* name : Named)
     if (KeyFromName(name) == vk) return name;
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
-  if (vk >= win::VK_F1 && vk < win::VK_F1 + 12) return "F" + std::to_string(vk - win::VK_F1 + 1);
-  if (vk >= win::VK_NUMPAD0 && vk <= win::VK_NUMPAD0 + 9) return "NUMPAD" + std::to_string(vk - win::VK_NUMPAD0);
+  // Appended, not "F" + ...: GCC 12 warns falsely (-Wrestrict) on inserting before a temporary.
+  if (vk >= win::VK_F1 && vk < win::VK_F1 + 12) return std::string("F").append(std::to_string(vk - win::VK_F1 + 1));
+  if (vk >= win::VK_NUMPAD0 && vk <= win::VK_NUMPAD0 + 9)
+    return std::string("NUMPAD").append(std::to_string(vk - win::VK_NUMPAD0));
   return {};
 }
 

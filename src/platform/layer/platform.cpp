@@ -31,9 +31,7 @@ Layer State;
 bool DisplayWanted() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && *driver) return true;  // the user chose a driver: let SDL try it
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (wayland && *wayland);
+  return !HostVideoDrivers().empty();
 }
 
 void ResetCore() {

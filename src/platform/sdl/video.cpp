@@ -275,19 +275,12 @@ std::unique_ptr<VideoDriver> MakeSdlVideo(std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // Unless the user chose a driver, only the display servers that are named are
-  // tried: SDL would otherwise end on its invisible "offscreen" window, and try
-  // Wayland (which complains on stderr) where only X is set.
+  // Unless the user chose a driver, only the host's own are tried: SDL would
+  // otherwise end on its invisible "offscreen" window, and try Wayland (which
+  // complains on stderr) where only X is set.
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   const bool userChoice = chosen && *chosen;
-  if (!userChoice) {
-    const char* x = SDL_getenv("DISPLAY");
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    std::string drivers;
-    if (x && *x) drivers = "x11";
-    if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  }
+  if (!userChoice) SDL_SetHint(SDL_HINT_VIDEODRIVER, HostVideoDrivers().c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return nullptr;

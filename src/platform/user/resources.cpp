@@ -19,7 +19,8 @@ std::vector<std::unique_ptr<win::ResourceEntry>> Registry;
 // The key of a name or type: "#n" for integers, upper case for texts.
 std::string Key(const char* id) {
   if (!id) return {};
-  if (win::IS_INTRESOURCE(id)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(id));
+  // Appended, not "#" + ...: GCC 12 warns falsely (-Wrestrict) on inserting before a temporary.
+  if (win::IS_INTRESOURCE(id)) return std::string("#").append(std::to_string(reinterpret_cast<uintptr_t>(id)));
   std::string key = id;
   UpperCaseCp932(key);
   return key;

@@ -57,5 +57,9 @@ void SetVideoDriver(std::unique_ptr<VideoDriver> driver);
 std::unique_ptr<VideoDriver> MakeHeadlessVideo();
 // Null when no display can be opened; `why` tells the reason.
 std::unique_ptr<VideoDriver> MakeSdlVideo(std::string& why);
+// SDL's video drivers for a window, unless the user chose one (SDL_VIDEODRIVER):
+// on Linux the display servers that are named (DISPLAY, WAYLAND_DISPLAY), empty
+// when none is; on Windows the desktop, always there.
+std::string HostVideoDrivers();
 
 }  // namespace plat

@@ -1,4 +1,4 @@
-// The desktop's message boxes: SDL's own dialog.
+// The desktop's message boxes on Linux: SDL's own dialog.
 #include <SDL.h>
 
 #include "sdl/sdl_window.h"
