@@ -461,7 +461,9 @@ TEST_F(Raster, WaveRowsBelowTheTopKeepTheirOwnAngleAndSwingFromTheFirstRow) {
         dx *= sign;
         sign = -sign;
       }
-      if (j >= 0 && j < 40) EXPECT_EQ(RowAt(50 + (j - c.t), j, 8), 200 + dx) << "row " << j;
+      if (j >= 0 && j < 40) {
+        EXPECT_EQ(RowAt(50 + (j - c.t), j, 8), 200 + dx) << "row " << j;
+      }
     }
     EXPECT_EQ(RasterState.wave.sign, c.alternate ? sign : c.sign);
   }
