@@ -34,8 +34,11 @@ def load(folder):
         data = json.load(f)
     medians, counters = {}, {}
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-    for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+    # The median of the repetitions; a run of one repetition has no aggregates, its one run stands.
+    for b in sorted(data["benchmarks"], key=lambda b: b.get("run_type") == "aggregate"):
+        median = b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median"
+        single = b.get("run_type") == "iteration" and b["run_name"] not in medians
+        if median or single:
             name = b["run_name"]
             medians[name] = b["cpu_time"] * scale[b["time_unit"]]
             counters[name] = {k: v for k, v in b.items() if k in ("ns_per_px", "ns_per_call", "bytes_per_second")}
@@ -90,6 +93,8 @@ def plot(workload, title, runs, out):
         if all(v is None for v in t):
             continue
         rows.append((lib, [v * 1e6 if v else float("nan") for v in t]))
+    if not rows:
+        return False  # not measured (a filtered run): no plot
     with tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False) as f:
         for lib, t in rows:
             f.write(f'"{lib}" {t[0]:.6g} {t[1]:.6g}\n')
@@ -109,6 +114,7 @@ plot "{data}" using 2:xtic(1) title "default build (RelWithDebInfo)", "" using 3
 """
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     os.unlink(data)
+    return True
 
 
 def main():
@@ -173,15 +179,17 @@ def main():
               "OpenCV blends and blurs 8-bit BGR (it has no 5-6-5 arithmetic); the rest run on the same 16-bit pixels.",
               "", "| workload | " + " | ".join(LIBRARIES) + " |", "|---" * (len(LIBRARIES) + 1) + "|"]
     os.makedirs(os.path.join(HERE, "plots"), exist_ok=True)
+    plotted = []
     for key, title in WORKLOADS:
         cells = []
         for lib in LIBRARIES:
             t = [peer_time(r[1], key, lib) for r in runs]
             cells.append("–" if all(v is None for v in t) else " / ".join(fmt(v * 1e6 if v else None) for v in t))
         lines.append(f"| {title} | " + " | ".join(cells) + " |")
-        plot(key, title, runs, os.path.join(HERE, "plots", f"{key}.png"))
+        if plot(key, title, runs, os.path.join(HERE, "plots", f"{key}.png")):
+            plotted.append((key, title))
     lines.append("")
-    for key, title in WORKLOADS:
+    for key, title in plotted:
         lines.append(f"![{title}](plots/{key}.png)")
     lines.append("")
 
@@ -201,7 +209,7 @@ def main():
         text = text.rstrip("\n") + "\n\n## Measured\n\n" + "\n".join(lines) + "\n"
     with open(path, "w") as f:
         f.write(text)
-    print(f"report.py: wrote {path} and {len(WORKLOADS)} plots", file=sys.stderr)
+    print(f"report.py: wrote {path} and {len(plotted)} plots", file=sys.stderr)
 
 
 if __name__ == "__main__":
