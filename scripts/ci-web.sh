@@ -14,15 +14,24 @@ if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get install -y "${need[@]}"
 fi
-for game in pilefall tour soundtoy webprobe; do scripts/web.sh --no-serve "$game" >/dev/null; done
+# Quiet while it goes well; a failing build shows its output.
+quiet() {
+  local log rc=0
+  log=$(mktemp)
+  "$@" >"$log" 2>&1 || rc=$?
+  [ "$rc" -eq 0 ] || { cat "$log" >&2; echo "ci-web: failed ($rc): $*" >&2; }
+  rm -f "$log"
+  return "$rc"
+}
+for game in pilefall tour soundtoy webprobe; do quiet scripts/web.sh --no-serve "$game"; done
 # The installed package: a game maker's own game built for the browser with it.
 export NODE_PATH=/usr/share/nodejs
 rm -rf build-web/prefix build-web/tinygame-build
-cmake --build build-web/cmake -j "${OM_JOBS:-4}" >/dev/null
-cmake --install build-web/cmake --prefix "$PWD/build-web/prefix" >/dev/null
-emcmake cmake -S tests/web/tinygame -B build-web/tinygame-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -Dom_DIR="$PWD/build-web/prefix/lib/cmake/om" -DOM_WEB_PAGES_DIR="$PWD/build-web" >/dev/null
-cmake --build build-web/tinygame-build -j "${OM_JOBS:-4}" >/dev/null
+quiet cmake --build build-web/cmake -j "${OM_JOBS:-4}"
+quiet cmake --install build-web/cmake --prefix "$PWD/build-web/prefix"
+quiet emcmake cmake -S tests/web/tinygame -B build-web/tinygame-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -Dom_DIR="$PWD/build-web/prefix/lib/cmake/om" -DOM_WEB_PAGES_DIR="$PWD/build-web"
+quiet cmake --build build-web/tinygame-build -j "${OM_JOBS:-4}"
 if [ ! -x "$native/src/game/pilefall" ] || [ ! -x "$native/examples/tour/tour" ]; then
   [ -f "$native/build.ninja" ] || cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize
   cmake --build "$native" --target pilefall tour soundtoy -j "${OM_JOBS:-4}"

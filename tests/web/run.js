@@ -37,7 +37,7 @@ function serve() {
     if (file.endsWith('/')) file += 'index.html';
     fs.readFile(file, (err, body) => {
       if (err) { res.writeHead(404); res.end(); return; }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Content-Length': body.length });
       res.end(body);
     });
   });
@@ -321,8 +321,7 @@ const cases = {
   // Sound waits for a gesture ("click or press a key to start"); after the click
   // the same mixer plays through the browser's audio: the capture of a soundtoy
   // run is not silent, lasts as long as the browser's audio played,
-  // and has the level of the native capture of as many frames (both without MIDI,
-  // which the browser build does not play).
+  // and has the level of the native capture of as many frames (MIDI music included).
   async audio() {
     const frames = 300;
     const { page, errors } = await open('soundtoy/' + query({ args: `--frames ${frames} --audio-capture /tmp/mix.wav`, hold: 2 }));
@@ -338,8 +337,7 @@ const cases = {
     const played = await page.evaluate(() => omTest.audioTime());  // the seconds the browser's audio played
     const web = wavLevel(await readPageFile(page, '/tmp/mix.wav'));
     const out = path.join(work, 'soundtoy.wav');
-    native('examples/soundtoy/soundtoy', ['--headless', '--frames', String(frames), '--audio-capture', out],
-      { OM_SOUNDFONT: path.join(work, 'no-soundfont.sf2') });
+    native('examples/soundtoy/soundtoy', ['--headless', '--frames', String(frames), '--audio-capture', out]);
     const desk = wavLevel(fs.readFileSync(out));
     const figures = `${web.seconds.toFixed(2)} s (the browser played ${played.toFixed(2)} s) at ${web.db.toFixed(2)} dB, native ${desk.seconds.toFixed(2)} s at ${desk.db.toFixed(2)} dB`;
     if (web.db < -45) throw new Error('the browser\'s mix is silent: ' + figures);
@@ -414,6 +412,170 @@ const cases = {
     if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
     await page.close();
     return `the tile is drawn (${[...inside].join(',')})`;
+  },
+
+  // MIDI with the same SoundFont through FluidSynth's browser build, driven by the
+  // same sequencer: the music's share of soundtoy's mix (its power beyond the run
+  // without a SoundFont) is within 1 dB of the native share; a page whose
+  // synthesizer cannot start takes MIDI's normal error path and plays on.
+  async midi() {
+    const frames = 240;
+    const webRun = async (env, before) => {
+      const q = { args: `--frames ${frames} --audio-capture /tmp/mix.wav`, hold: 2 };
+      if (env) q.env = env;
+      const { page, errors } = await open('soundtoy/' + query(q), { before });
+      await until(page, () => omTest.held);
+      await page.click('#canvas');
+      await until(page, () => omTest.audioStarted && omTest.audioRunning());
+      await page.evaluate(() => { omTest.release(); });
+      const status = await ended(page);
+      const log = await page.evaluate(() => omTest.log.join('\n'));
+      if (status !== 0) throw new Error(`exit status ${status}:\n${log}`);
+      const level = wavLevel(await readPageFile(page, '/tmp/mix.wav'));
+      if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+      await page.close();
+      return { level, log };
+    };
+    const nativeRun = (env) => {
+      const out = path.join(work, `midi-${Math.random().toString(36).slice(2)}.wav`);
+      native('examples/soundtoy/soundtoy', ['--headless', '--frames', String(frames), '--audio-capture', out], env);
+      return wavLevel(fs.readFileSync(out));
+    };
+    const power = db => Math.pow(10, db / 10);
+    const share = (withMusic, without) => 10 * Math.log10(Math.max(1e-12, power(withMusic.db) - power(without.db)));
+    const music = await webRun(null);
+    if (/no MIDI music/.test(music.log)) throw new Error('the page did not play MIDI:\n' + music.log);
+    const silent = await webRun('OM_SOUNDFONT=/nowhere/none.sf2');
+    if (!/no MIDI music: no SoundFont at \/nowhere\/none\.sf2/.test(silent.log)) throw new Error('a missing SoundFont is not reported as on the desktop:\n' + silent.log);
+    const deskMusic = nativeRun({});
+    const deskSilent = nativeRun({ OM_SOUNDFONT: path.join(work, 'no-soundfont.sf2') });
+    const web = share(music.level, silent.level), desk = share(deskMusic, deskSilent);
+    const figures = `music ${web.toFixed(2)} dB of the page's mix, ${desk.toFixed(2)} dB of the native mix (whole mixes ${music.level.db.toFixed(2)} / ${deskMusic.db.toFixed(2)} dB)`;
+    if (!(web > silent.level.db - 20)) throw new Error('the page\'s music is too quiet to be there: ' + figures);
+    if (Math.abs(web - desk) > 1) throw new Error('the music\'s level differs from native by more than 1 dB: ' + figures);
+    if (Math.abs(music.level.db - deskMusic.db) > 1) throw new Error('the mixes differ by more than 1 dB: ' + figures);
+
+    // A browser where the synthesizer cannot start: MCI's error, the program goes on.
+    const failing = await webRun(null, p => p.evaluateOnNewDocument(() => {
+      let module;
+      Object.defineProperty(window, 'OmFluid', { configurable: true, get: () => module, set: v => { module = v; v.omState = 'failed'; } });
+    }));
+    if (!/no MIDI music: the page's MIDI synthesizer could not start/.test(failing.log)) throw new Error('a synthesizer that did not start is not reported:\n' + failing.log);
+    if (Math.abs(failing.level.db - silent.level.db) > 1) throw new Error(`without the synthesizer the mix is ${failing.level.db.toFixed(2)} dB, not ${silent.level.db.toFixed(2)}`);
+    return figures + '; a synthesizer that cannot start: "no MIDI music", exit 0';
+  },
+
+  // The canvas at the largest whole scale that fits, centred with black around,
+  // every game pixel a sharp square; the mouse reaches the game in its own pixels.
+  async scaling() {
+    const frame = 47;
+    const { page, errors } = await open('pilefall/' + query({ args: `--virtual-clock --no-sound --record /tmp/rec.txt --frames ${frame + 1}`, hold: frame }),
+      { before: p => p.setViewport({ width: 1400, height: 1000, deviceScaleFactor: 1 }) });
+    await until(page, () => omTest.held);
+    const box = await (await page.$('#canvas')).boundingBox();
+    const stage = await (await page.$('#stage')).boundingBox();
+    // 1400 × 972 around a 640 × 480 canvas: 2 (2.19 across, 2.03 down), not 2.03.
+    if (box.width !== 1280 || box.height !== 960) throw new Error(`canvas shown at ${box.width} × ${box.height}, not 1280 × 960`);
+    const left = box.x - stage.x, right = stage.x + stage.width - box.x - box.width;
+    const top = box.y - stage.y, bottom = stage.y + stage.height - box.y - box.height;
+    if (Math.abs(left - right) > 1 || Math.abs(top - bottom) > 1) throw new Error(`not centred: ${left} ${right} ${top} ${bottom}`);
+    const shown = await shownPicture(page);
+    const small = { width: 640, height: 480, rgb: Buffer.alloc(640 * 480 * 3) };
+    let blurred = 0;
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const at = (dx, dy) => ((2 * y + dy) * shown.width + 2 * x + dx) * 3;
+        for (let k = 0; k < 3; ++k) {
+          const v = shown.rgb[at(0, 0) + k];
+          if (shown.rgb[at(1, 0) + k] !== v || shown.rgb[at(0, 1) + k] !== v || shown.rgb[at(1, 1) + k] !== v) blurred++;
+          small.rgb[(y * 640 + x) * 3 + k] = v;
+        }
+      }
+    }
+    if (blurred) throw new Error(`${blurred} channel values of 2 × 2 squares are not one colour: the scaling is not sharp`);
+    const most = largestDifference(small, readBmp(nativeCapture('', frame)));
+    if (most > 8) throw new Error(`the enlarged frame differs from the native frame by ${most}`);
+    const margin = await page.screenshot({ clip: { x: stage.x, y: stage.y, width: Math.max(1, left), height: stage.height }, type: 'png' });
+    if (readPng(margin).rgb.some(v => v !== 0)) throw new Error('the bars beside the canvas are not black');
+    // Page pixel (2x + 1, 2y + 1) is the game's (x, y).
+    await page.mouse.move(box.x + 2 * 201 + 1, box.y + 2 * 133 + 1);
+    await page.evaluate(() => omTest.release());
+    if (await ended(page) !== 0) throw new Error('the run failed');
+    const recording = (await readPageFile(page, '/tmp/rec.txt')).toString();
+    const moves = recording.match(/mouse move \d+ \d+/g) || [];
+    if (moves[moves.length - 1] !== 'mouse move 201 133') throw new Error('the game saw the mouse at ' + (moves.pop() || 'no place'));
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `1280 × 960 at (${left}, ${top}), sharp squares, native within ${most}, the mouse at (201, 133)`;
+  },
+
+  // The full screen button puts the stage in full screen; the canvas is scaled again to fit.
+  async fullscreen() {
+    const { page, errors } = await open('pilefall/' + query({ args: '--no-sound --frames 100000' }));
+    await until(page, () => omTest.running && omTest.frames > 2);
+    const before = await page.evaluate(() => canvas.style.width);
+    await page.click('#fullscreen');
+    await until(page, () => document.fullscreenElement && document.fullscreenElement.id === 'stage');
+    // The canvas is fitted again to the stage, now the whole screen.
+    const fitted = () => {
+      const r = document.getElementById('stage').getBoundingClientRect();
+      const s = Math.max(1, Math.floor(Math.min(r.width / 640, r.height / 480)));
+      return canvas.style.width === 640 * s + 'px' && canvas.style.height === 480 * s + 'px';
+    };
+    await until(page, fitted);
+    const size = await page.evaluate(() => [screen.width, screen.height, canvas.style.width, canvas.style.height, document.activeElement && document.activeElement.id]);
+    if (size[4] !== 'canvas') throw new Error('the keys go to ' + size[4] + ' after full screen, not the canvas');
+    await page.evaluate(() => document.exitFullscreen());
+    await until(page, () => !document.fullscreenElement);
+    await until(page, fitted);
+    await page.keyboard.press('Escape');
+    if (await ended(page) !== 0) throw new Error('Escape did not end the game cleanly');
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `full screen on a ${size[0]} × ${size[1]} screen: canvas ${size[2]} × ${size[3]} (${before} in the page)`;
+  },
+
+  // Gamepads through the browser's gamepad support are the framework's joysticks.
+  async gamepad() {
+    const { page, errors } = await open('webprobe/' + query({ args: '--no-sound --frames 100000 -- joystick' }), { before: p => p.evaluateOnNewDocument(() => {
+      const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+      navigator.getGamepads = () => [pad, null, null, null];
+      window.testPad = (buttons, axes) => {
+        buttons.forEach((b, i) => { pad.buttons[i] = { pressed: !!b, touched: !!b, value: b ? 1 : 0 }; });
+        axes.forEach((a, i) => { pad.axes[i] = a; });
+        pad.timestamp++;
+      };
+    }) });
+    const seen = async want => {
+      await until(page, w => omTest.log.includes(w), want);
+    };
+    await seen('joy 0 0 0 0');
+    const steps = [[[1, 0], [0, 0], 'joy 1 0 0 0'], [[0, 1], [1, 0], 'joy 0 1 1 0'], [[0, 0], [0, -1], 'joy 0 0 0 -1'], [[0, 0], [-1, 1], 'joy 0 0 -1 1']];
+    for (const [buttons, axes, want] of steps) {
+      await page.evaluate((b, a) => window.testPad(b, a), buttons, axes);
+      await seen(want);
+    }
+    await page.keyboard.press('Escape');
+    await ended(page);
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return steps.map(s => s[2]).join(', ');
+  },
+
+  // The bar counts the page's downloads (the data bundle and the SoundFont) up to their full size.
+  async progress() {
+    const { page, errors } = await open('soundtoy/' + query({ args: '--no-sound --frames 3' }));
+    const status = await ended(page);
+    if (status !== 0) throw new Error(`exit status ${status}`);
+    const bar = await page.evaluate(() => ({ value: document.getElementById('progress').value, max: document.getElementById('progress').max, loaded: omTest.loaded }));
+    const sizes = ['soundtoy.data', 'soundfont.sf2'].map(f => fs.existsSync(path.join(pagesDir, 'soundtoy', f)) ? fs.statSync(path.join(pagesDir, 'soundtoy', f)).size : 0);
+    const want = sizes[0] + sizes[1];
+    if (!bar.loaded || bar.loaded.total !== want || bar.loaded.got !== want) throw new Error(`the bar counted ${JSON.stringify(bar.loaded)}, the files are ${want} bytes`);
+    if (bar.value !== bar.max) throw new Error(`the bar stops at ${bar.value} of ${bar.max}`);
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `${want} bytes counted (bundle ${sizes[0]}, SoundFont ${sizes[1]})`;
   },
 
   // A question box answered with the keyboard: Escape is No, as on the desktop.
