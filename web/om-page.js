@@ -185,6 +185,22 @@
   }
   window.OmPage = { showBox: showBox, waitFrame: waitFrame, keepFiles: keepFiles };
 
+  // A page file that cannot be loaded (the data bundle, say) stops the start with
+  // an error thrown from its loader: the box the desktop shows for a missing file,
+  // then exit status 1, rather than a page loading for ever.
+  window.addEventListener('error', function (e) {
+    if (test.running || test.exitStatus !== null || box.style.display === 'flex') return;
+    const what = String(e.message || e.error || 'an error');
+    const file = /([\w.-]+\.(?:data|wasm|js))\b/.exec(what.replace(/^.*\//, ''));
+    const text = file ? 'The page could not load ' + file[1] + ' (' + what.replace(/^Uncaught Error: /, '') + ').'
+                      : 'The page could not start: ' + what;
+    note(text);
+    showBox('エラー発生', text, false, function () {
+      test.exitStatus = 1;
+      note('The program did not start (exit status 1).');
+    });
+  });
+
   // ---- loading: the bar shows the bytes of every download together ----
   const loads = {};
   function loaded(name, got, total) {

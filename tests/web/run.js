@@ -509,9 +509,12 @@ const cases = {
     return `1280 × 960 at (${left}, ${top}), sharp squares, native within ${most}, the mouse at (201, 133)`;
   },
 
-  // The full screen button puts the stage in full screen; the canvas is scaled again to fit.
+  // The full screen button puts the stage in full screen; the canvas is scaled again
+  // to fit. 1290 × 985: the page's stage (957 high above the bar) fits scale 1, the
+  // whole screen scale 2.
   async fullscreen() {
-    const { page, errors } = await open('pilefall/' + query({ args: '--no-sound --frames 100000' }));
+    const { page, errors } = await open('pilefall/' + query({ args: '--no-sound --frames 100000' }),
+      { before: p => p.setViewport({ width: 1290, height: 985, deviceScaleFactor: 1 }) });
     await until(page, () => omTest.running && omTest.frames > 2);
     const before = await page.evaluate(() => canvas.style.width);
     await page.click('#fullscreen');
@@ -523,8 +526,9 @@ const cases = {
       return canvas.style.width === 640 * s + 'px' && canvas.style.height === 480 * s + 'px';
     };
     await until(page, fitted);
-    const size = await page.evaluate(() => [screen.width, screen.height, canvas.style.width, canvas.style.height, document.activeElement && document.activeElement.id]);
+    const size = await page.evaluate(() => [innerWidth, innerHeight, canvas.style.width, canvas.style.height, document.activeElement && document.activeElement.id]);
     if (size[4] !== 'canvas') throw new Error('the keys go to ' + size[4] + ' after full screen, not the canvas');
+    if (before !== '640px' || size[2] !== '1280px') throw new Error(`the canvas is ${before} wide in the page and ${size[2]} in full screen, not 640px and 1280px`);
     await page.evaluate(() => document.exitFullscreen());
     await until(page, () => !document.fullscreenElement);
     await until(page, fitted);
@@ -532,7 +536,7 @@ const cases = {
     if (await ended(page) !== 0) throw new Error('Escape did not end the game cleanly');
     if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
     await page.close();
-    return `full screen on a ${size[0]} × ${size[1]} screen: canvas ${size[2]} × ${size[3]} (${before} in the page)`;
+    return `full screen ${size[0]} × ${size[1]}: canvas ${size[2]} × ${size[3]} (${before} wide in the page)`;
   },
 
   // Gamepads through the browser's gamepad support are the framework's joysticks.
@@ -576,6 +580,23 @@ const cases = {
     if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
     await page.close();
     return `${want} bytes counted (bundle ${sizes[0]}, SoundFont ${sizes[1]})`;
+  },
+
+  // The page's data bundle missing on the server: the same box, then exit status 1, no endless loading.
+  async nodata() {
+    const { page } = await open('pilefall/', { before: async p => {
+      await p.setRequestInterception(true);
+      p.on('request', r => (r.url().endsWith('/pilefall.data') ? r.respond({ status: 404, body: 'Not Found' }) : r.continue()));
+    } });
+    await until(page, () => document.getElementById('box').style.display === 'flex');
+    const text = await page.$eval('#box .text', e => e.textContent);
+    if (!text.includes('pilefall.data')) throw new Error('the box does not name the missing file: ' + text);
+    if (await page.evaluate(() => omTest.exitStatus) !== null) throw new Error('the page ended before the box was answered');
+    await page.click('#box button');
+    const status = await ended(page);
+    if (status !== 1) throw new Error(`exit status ${status}, not 1`);
+    await page.close();
+    return `box "${text}", exit status 1`;
   },
 
   // A question box answered with the keyboard: Escape is No, as on the desktop.
