@@ -622,6 +622,18 @@ const cases = {
 // native build (OM_FRAME_TIMES of a headless run; give a Release build as --native).
 const median = v => { const s = [...v].sort((a, b) => a - b); return s.length ? s[s.length >> 1] : NaN; };
 const benchCases = {
+  // The README's picture: Pilefall in the page at frame 300 of the scripted game (OM_WEB_SHOT=FILE.png).
+  async screenshot() {
+    const file = process.env.OM_WEB_SHOT;
+    if (!file) throw new Error('OM_WEB_SHOT names no file');
+    const { page } = await open('pilefall/' + query({ args: '--virtual-clock --no-sound', script: PLAY, hold: 300 }),
+      { before: p => p.setViewport({ width: 760, height: 560, deviceScaleFactor: 1 }) });
+    await until(page, () => omTest.held);
+    await page.screenshot({ path: file, type: 'png' });
+    await page.evaluate(() => omTest.release());
+    await page.close();
+    return file;
+  },
   async bench() {
     const frames = 360, skip = 60;
     const programs = [];
