@@ -367,17 +367,24 @@ const cases = {
     for (const scene of scenes) {
       const args = `--virtual-clock --no-sound --frames ${frames[1]} ` + frames.map(f => `--capture ${f}:/tmp/t${f}.bmp`).join(' ') + ` -- scene=${scene}`;
       const { page, errors } = await open('tour/' + query({ args }));
-      const second = Math.floor(Date.now() / 1000);
       const first = nativeRun(scene, 'a');
-      while (Math.floor(Date.now() / 1000) === second) await new Promise(r => setImmediate(r));  // the next second: another seed
-      const other = nativeRun(scene, 'b');
+      // Runs seeded in later seconds; three, as two can agree by chance where a
+      // random choice has few outcomes (the flicker of a ray).
+      const others = [];
+      for (const tag of ['b', 'c']) {
+        const at = Math.floor(Date.now() / 1000);
+        while (Math.floor(Date.now() / 1000) === at) await new Promise(r => setImmediate(r));  // the next second: another seed
+        others.push(nativeRun(scene, tag));
+      }
       const status = await ended(page);
       if (status !== 0) throw new Error(`${scene}: exit status ${status}`);
       // One box for the scene's frames, a few pixels wider (a random offset moves its whole picture).
       let box = null;
-      for (let i = 0; i < frames.length; ++i) {
-        const b = differingBox(first[i], other[i]);
-        if (b) box = box ? { x0: Math.min(box.x0, b.x0), y0: Math.min(box.y0, b.y0), x1: Math.max(box.x1, b.x1), y1: Math.max(box.y1, b.y1) } : b;
+      for (const other of others) {
+        for (let i = 0; i < frames.length; ++i) {
+          const b = differingBox(first[i], other[i]);
+          if (b) box = box ? { x0: Math.min(box.x0, b.x0), y0: Math.min(box.y0, b.y0), x1: Math.max(box.x1, b.x1), y1: Math.max(box.y1, b.y1) } : b;
+        }
       }
       if (box) {
         const w = first[0].width, h = first[0].height;
