@@ -129,8 +129,8 @@ function blank(p, box) {
 }
 
 // ---- the native program ----
-function native(program, args, env = {}) {
-  execFileSync(path.join(nativeDir, program), args, { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy', ...env } });
+function native(program, args, env = {}, dir = nativeDir) {
+  execFileSync(path.join(dir, program), args, { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy', ...env } });
 }
 function nativeCapture(script, frame, extra = []) {
   const scriptFile = path.join(work, `native-${frame}-${Math.random().toString(36).slice(2)}.txt`);
@@ -643,6 +643,8 @@ const benchCases = {
   },
   async bench() {
     const frames = 360, skip = 60;
+    // --native, and OM_WEB_BENCH_ALSO=DIR[:DIR] for more native builds timed in the same run.
+    const natives = [nativeDir, ...(process.env.OM_WEB_BENCH_ALSO || '').split(':').filter(Boolean).map(d => path.resolve(d))];
     const programs = [];
     const list = execFileSync(path.join(nativeDir, 'examples/tour/tour'), ['--headless', '--frames', '1'], { env: process.env }).toString();
     for (const scene of (/scenes: (.*)/.exec(list) || [])[1].trim().split(/\s+/)) programs.push(['tour', 'examples/tour/tour', scene, ['--', `scene=${scene}`]]);
@@ -657,11 +659,16 @@ const benchCases = {
       await opened.page.close();
       const times = path.join(work, `times-${name}.txt`), nativeArgs = ['--headless', '--no-sound', '--frames', String(frames)];
       if (script) { fs.writeFileSync(path.join(work, 'bench.txt'), script); nativeArgs.push('--script', path.join(work, 'bench.txt')); }
-      native(exe, [...nativeArgs, ...extra], { OM_FRAME_TIMES: times });
-      const desk = median(fs.readFileSync(times, 'utf8').trim().split('\n').map(Number).slice(skip)) / 1000;
-      rows.push(`| ${name} | ${web.toFixed(3)} | ${desk.toFixed(3)} | ${(web / desk).toFixed(2)} |`);
+      const cells = [];
+      for (const dir of natives) {
+        native(exe, [...nativeArgs, ...extra], { OM_FRAME_TIMES: times }, dir);
+        const desk = median(fs.readFileSync(times, 'utf8').trim().split('\n').map(Number).slice(skip)) / 1000;
+        cells.push(`${desk.toFixed(3)} | ${(web / desk).toFixed(2)}`);
+      }
+      rows.push(`| ${name} | ${web.toFixed(3)} | ${cells.join(' | ')} |`);
     }
-    const table = ['| scene | browser ms/frame | native ms/frame | ratio |', '|---|---:|---:|---:|', ...rows].join('\n');
+    const heads = natives.map(d => `native ${path.basename(d)} ms/frame | ratio`);
+    const table = [`| scene | browser ms/frame | ${heads.join(' | ')} |`, `|---|---:|${natives.map(() => '---:|---:|').join('')}`, ...rows].join('\n');
     console.log(table);
     return `${rows.length} programs timed (median of frames ${skip + 1}..${frames})`;
   },
