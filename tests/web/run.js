@@ -270,6 +270,27 @@ const cases = {
     return `${downs} presses recorded, replayed natively to the same frame`;
   },
 
+  // A tap shorter than a frame (down and up while the program waits between two
+  // frames) is still a press: the piece moves one column, as on the desktop.
+  async tap() {
+    const at = 30, last = 60;
+    const args = `--virtual-clock --no-sound --record /tmp/rec.txt --frames ${last} --capture ${last}:/tmp/last.bmp`;
+    const { page, errors } = await open('pilefall/' + query({ args, hold: at }));
+    await until(page, () => omTest.held);
+    await page.keyboard.press('ArrowRight');
+    await page.evaluate(() => omTest.release());
+    if (await ended(page) !== 0) throw new Error('the run failed');
+    const recording = (await readPageFile(page, '/tmp/rec.txt')).toString();
+    const down = /(\d+) key down RIGHT/.exec(recording), up = /(\d+) key up RIGHT/.exec(recording);
+    if (!down || !up || down[1] !== up[1]) throw new Error('the tap is not one frame\'s down and up:\n' + recording);
+    const shown = await readPageFile(page, '/tmp/last.bmp');
+    if (!shown.equals(nativeCapture(recording, last))) throw new Error('the native replay of the tap differs from the page\'s frame');
+    if (shown.equals(nativeCapture('', last))) throw new Error('the tap did not move the piece');
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `down and up at frame ${down[1]}, the piece moved as in the native replay`;
+  },
+
   // A settings file written, the page reloaded, is read back; where the browser
   // cannot keep it, the page says so and the program's stderr reports it.
   async settings() {
