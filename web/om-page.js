@@ -213,12 +213,18 @@
   }
 
   // ---- MIDI: the SoundFont, fetched beside the bundle, and the synthesizer's start ----
-  const soundFont = document.body.dataset.soundfont;
+  // General MIDI SoundFonts are some megabytes; a larger file is refused, not held in memory.
+  const soundFont = document.body.dataset.soundfont, soundFontLimit = 256 << 20;
   const soundFontBytes = !soundFont ? null : fetch(soundFont).then(function (response) {
     if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
     const total = Number(response.headers.get('Content-Length')) || 0;
-    if (!response.body || !total) {
-      return response.arrayBuffer().then(function (b) { loaded('soundfont', b.byteLength, b.byteLength); return new Uint8Array(b); });
+    if (total > soundFontLimit) throw new Error('larger than ' + (soundFontLimit >> 20) + ' MB');
+    if (!response.body) {
+      return response.arrayBuffer().then(function (b) {
+        if (b.byteLength > soundFontLimit) throw new Error('larger than ' + (soundFontLimit >> 20) + ' MB');
+        loaded('soundfont', b.byteLength, b.byteLength);
+        return new Uint8Array(b);
+      });
     }
     const reader = response.body.getReader(), parts = [];
     let got = 0;
@@ -232,7 +238,11 @@
         }
         parts.push(r.value);
         got += r.value.length;
-        loaded('soundfont', got, total);
+        if (got > (total || soundFontLimit)) {
+          reader.cancel();
+          throw new Error(total ? 'longer than its announced ' + total + ' bytes' : 'larger than ' + (soundFontLimit >> 20) + ' MB');
+        }
+        loaded('soundfont', got, total || got);
         return next();
       });
     }
