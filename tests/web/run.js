@@ -184,7 +184,7 @@ const PLAY = ['25 key down LEFT', '26 key up LEFT', '40 key down RIGHT', '41 key
   '300 key down DOWN', '377 key up DOWN', '420 mouse move 333 217'].join('\n') + '\n';
 
 // A 16-bit PCM WAV file: its length in seconds and its level (RMS, dB of full scale).
-function wavLevel(bytes) {
+function wavLevel(bytes, upTo = Infinity) {  // upTo: only the first seconds
   const b = Buffer.from(bytes);
   let at = 12, rate = 0, channels = 0, samples = null;
   while (at + 8 <= b.length) {
@@ -195,7 +195,7 @@ function wavLevel(bytes) {
   }
   if (!samples || !rate) throw new Error('not a WAV file');
   let sum = 0;
-  const n = samples.length >> 1;
+  const n = Math.min(samples.length >> 1, Math.floor(upTo * rate) * channels);
   for (let i = 0; i < n; ++i) { const v = samples.readInt16LE(i * 2) / 32768; sum += v * v; }
   return { seconds: n / channels / rate, db: 10 * Math.log10(sum / Math.max(1, n) || 1e-12) };
 }
@@ -443,8 +443,8 @@ const cases = {
   },
 
   // MIDI with the same SoundFont through FluidSynth's browser build, driven by the
-  // same sequencer: the music's share of soundtoy's mix (its power beyond the run
-  // without a SoundFont) is within 1 dB of the native share; a page whose
+  // same sequencer: soundtoy's music before its first sound effect is within 1 dB
+  // of the native music (and far above the run without a SoundFont); a page whose
   // synthesizer cannot start takes MIDI's normal error path and plays on.
   async midi() {
     const frames = 240;
@@ -459,29 +459,31 @@ const cases = {
       const status = await ended(page);
       const log = await page.evaluate(() => omTest.log.join('\n'));
       if (status !== 0) throw new Error(`exit status ${status}:\n${log}`);
-      const level = wavLevel(await readPageFile(page, '/tmp/mix.wav'));
+      const wav = await readPageFile(page, '/tmp/mix.wav');
       if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
       await page.close();
-      return { level, log };
+      return { wav, log };
     };
     const nativeRun = (env) => {
       const out = path.join(work, `midi-${Math.random().toString(36).slice(2)}.wav`);
       native('examples/soundtoy/soundtoy', ['--headless', '--frames', String(frames), '--audio-capture', out], env);
-      return wavLevel(fs.readFileSync(out));
+      return fs.readFileSync(out);
     };
-    const power = db => Math.pow(10, db / 10);
-    const share = (withMusic, without) => 10 * Math.log10(Math.max(1e-12, power(withMusic.db) - power(without.db)));
     const music = await webRun(null);
     if (/no MIDI music/.test(music.log)) throw new Error('the page did not play MIDI:\n' + music.log);
     const silent = await webRun('OM_SOUNDFONT=/nowhere/none.sf2');
     if (!/no MIDI music: no SoundFont at \/nowhere\/none\.sf2/.test(silent.log)) throw new Error('a missing SoundFont is not reported as on the desktop:\n' + silent.log);
-    const deskMusic = nativeRun({});
-    const deskSilent = nativeRun({ OM_SOUNDFONT: path.join(work, 'no-soundfont.sf2') });
-    const web = share(music.level, silent.level), desk = share(deskMusic, deskSilent);
-    const figures = `music ${web.toFixed(2)} dB of the page's mix, ${desk.toFixed(2)} dB of the native mix (whole mixes ${music.level.db.toFixed(2)} / ${deskMusic.db.toFixed(2)} dB)`;
-    if (!(web > silent.level.db - 20)) throw new Error('the page\'s music is too quiet to be there: ' + figures);
-    if (Math.abs(web - desk) > 1) throw new Error('the music\'s level differs from native by more than 1 dB: ' + figures);
-    if (Math.abs(music.level.db - deskMusic.db) > 1) throw new Error('the mixes differ by more than 1 dB: ' + figures);
+    // The music alone: it starts with the audio, the first sound effect comes at
+    // frame 20 (a third of a second natively, later in the page, held at frame 2
+    // until the click).
+    const deskWav = nativeRun({}), deskSilentWav = nativeRun({ OM_SOUNDFONT: path.join(work, 'no-soundfont.sf2') });
+    const span = 0.3;
+    music.level = wavLevel(music.wav, span);
+    silent.level = wavLevel(silent.wav, span);
+    const deskMusic = wavLevel(deskWav, span), deskSilent = wavLevel(deskSilentWav, span);
+    const figures = `music over the first ${span} s: ${music.level.db.toFixed(2)} dB in the page, ${deskMusic.db.toFixed(2)} dB native (without a SoundFont ${silent.level.db.toFixed(2)} / ${deskSilent.db.toFixed(2)} dB)`;
+    if (!(music.level.db > silent.level.db + 20)) throw new Error('the page\'s music is too quiet to be there: ' + figures);
+    if (Math.abs(music.level.db - deskMusic.db) > 1) throw new Error('the music\'s level differs from native by more than 1 dB: ' + figures);
 
     // A browser where the synthesizer cannot start: MCI's error, the program goes on.
     const failing = await webRun(null, p => p.evaluateOnNewDocument(() => {
@@ -489,6 +491,7 @@ const cases = {
       Object.defineProperty(window, 'OmFluid', { configurable: true, get: () => module, set: v => { module = v; v.omState = 'failed'; } });
     }));
     if (!/no MIDI music: the page's MIDI synthesizer could not start/.test(failing.log)) throw new Error('a synthesizer that did not start is not reported:\n' + failing.log);
+    failing.level = wavLevel(failing.wav, span);
     if (Math.abs(failing.level.db - silent.level.db) > 1) throw new Error(`without the synthesizer the mix is ${failing.level.db.toFixed(2)} dB, not ${silent.level.db.toFixed(2)}`);
     return figures + '; a synthesizer that cannot start: "no MIDI music", exit 0';
   },
