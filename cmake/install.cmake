@@ -68,7 +68,12 @@ if(OM_TARGET STREQUAL "web")
   # A game's page is made by om_web_program, installed beside the package with the page's files.
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/web.cmake ${PROJECT_SOURCE_DIR}/web/index.html.in
                 ${PROJECT_SOURCE_DIR}/web/om-page.js ${PROJECT_SOURCE_DIR}/web/library_funcs.json
+                ${PROJECT_SOURCE_DIR}/web/fluidsynth.js.in
           DESTINATION ${OM_CMAKE_DIR})
+  if(OM_WEB_FLUIDSYNTH_JS)  # a game's MIDI page takes the synthesizer from beside web.cmake
+    get_filename_component(fluid_dir "${OM_WEB_FLUIDSYNTH_JS}" DIRECTORY)
+    install(FILES ${OM_WEB_FLUIDSYNTH_JS} ${fluid_dir}/LICENSE.fluidsynth.txt DESTINATION ${OM_CMAKE_DIR})
+  endif()
   return()
 endif()
 

@@ -1,7 +1,9 @@
 // The page around a program on the framework: loads it with its data (progress in
 // the bar), passes the address's arguments to its command line, keeps the files it
 // writes (its settings) in IndexedDB and puts them back on the next load, shows its message boxes in the page, starts sound on the
-// first gesture and scales the canvas sharply. window.omTest is the tests' view.
+// first gesture and scales the canvas sharply. A page with MIDI (fluidsynth.js
+// before this file) starts the program once the synthesizer has started or failed,
+// with its SoundFont (data-soundfont) in place. window.omTest is the tests' view.
 //
 // Address: index.html?args=--frames+600  the program's arguments (split at blanks)
 //          &script=TEXT                 a launcher script, given to --script
@@ -183,6 +185,94 @@
   }
   window.OmPage = { showBox: showBox, waitFrame: waitFrame, keepFiles: keepFiles };
 
+  // A page file that cannot be loaded (the data bundle, say) stops the start with
+  // an error thrown from its loader: the box the desktop shows for a missing file,
+  // then exit status 1, rather than a page loading for ever.
+  window.addEventListener('error', function (e) {
+    if (test.running || test.exitStatus !== null || box.style.display === 'flex') return;
+    const what = String(e.message || e.error || 'an error');
+    const file = /([\w.-]+\.(?:data|wasm|js))\b/.exec(what.replace(/^.*\//, ''));
+    const text = file ? 'The page could not load ' + file[1] + ' (' + what.replace(/^Uncaught Error: /, '') + ').'
+                      : 'The page could not start: ' + what;
+    note(text);
+    showBox('エラー発生', text, false, function () {
+      test.exitStatus = 1;
+      note('The program did not start (exit status 1).');
+    });
+  });
+
+  // ---- loading: the bar shows the bytes of every download together ----
+  const loads = {};
+  function loaded(name, got, total) {
+    loads[name] = [got, total];
+    let sum = 0, all = 0;
+    for (const k in loads) { sum += loads[k][0]; all += loads[k][1]; }
+    progress.max = Math.max(1, all);
+    progress.value = Math.min(sum, all);
+    test.loaded = { got: sum, total: all };
+  }
+
+  // ---- MIDI: the SoundFont, fetched beside the bundle, and the synthesizer's start ----
+  // General MIDI SoundFonts are some megabytes; a larger file is refused, not held in memory.
+  const soundFont = document.body.dataset.soundfont, soundFontLimit = 256 << 20;
+  const soundFontBytes = !soundFont ? null : fetch(soundFont).then(function (response) {
+    if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    if (total > soundFontLimit) throw new Error('larger than ' + (soundFontLimit >> 20) + ' MB');
+    if (!response.body) {
+      return response.arrayBuffer().then(function (b) {
+        if (b.byteLength > soundFontLimit) throw new Error('larger than ' + (soundFontLimit >> 20) + ' MB');
+        loaded('soundfont', b.byteLength, b.byteLength);
+        return new Uint8Array(b);
+      });
+    }
+    const reader = response.body.getReader(), parts = [];
+    let got = 0;
+    function next() {
+      return reader.read().then(function (r) {
+        if (r.done) {
+          const all = new Uint8Array(got);
+          let at = 0;
+          for (const p of parts) { all.set(p, at); at += p.length; }
+          return all;
+        }
+        parts.push(r.value);
+        got += r.value.length;
+        if (got > (total || soundFontLimit)) {
+          reader.cancel();
+          throw new Error(total ? 'longer than its announced ' + total + ' bytes' : 'larger than ' + (soundFontLimit >> 20) + ' MB');
+        }
+        loaded('soundfont', got, total || got);
+        return next();
+      });
+    }
+    return next();
+  }).catch(function (e) {
+    // The program reports the missing SoundFont through its MIDI error path.
+    log('the SoundFont ' + soundFont + ' could not be loaded: ' + (e && e.message || e), false);
+    return null;
+  });
+  function midiReady(done) {
+    const steps = [];
+    if (soundFontBytes) steps.push(soundFontBytes.then(function (bytes) {
+      if (!bytes) return;
+      mkdirs('/soundfont');
+      FS.writeFile('/soundfont/default.sf2', bytes);
+    }));
+    if (window.OmFluid) {
+      // Its start is bounded: past the limit the program starts, and MIDI reports it not ready.
+      steps.push(new Promise(function (resolve) {
+        const limit = setTimeout(function () { log('the MIDI synthesizer did not start in time', false); resolve(); }, 30000);
+        OmFluid.omWhenSettled(function (state) {
+          clearTimeout(limit);
+          if (state !== 'ready') log('the MIDI synthesizer could not start in this browser', false);
+          resolve();
+        });
+      }));
+    }
+    Promise.all(steps).then(done, function (e) { log('MIDI set-up: ' + (e && e.message || e), false); done(); });
+  }
+
   // ---- the program ----
   const args = ['--scale', '1'];
   for (const a of (params.get('args') || '').split(/\s+/)) if (a) args.push(a);
@@ -204,7 +294,7 @@
     printErr: function (text) { log(text, true); },
     setStatus: function (text) {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
-      if (m) { progress.max = Number(m[2]); progress.value = Number(m[1]); }
+      if (m) loaded('data', Number(m[1]), Number(m[2]));
       if (text) note(text.replace(/\(\d.*\)/, '').trim() || 'Loading…');
     },
     preRun: [function () {
@@ -220,6 +310,10 @@
       try { FS.symlink('/' + program + '/' + program, '/proc/self/exe'); } catch (e) { /* there */ }
       addRunDependency('om-kept-files');
       loadKept(function () { removeRunDependency('om-kept-files'); });
+      if (soundFontBytes || window.OmFluid) {
+        addRunDependency('om-midi');
+        midiReady(function () { removeRunDependency('om-midi'); });
+      }
     }],
     onRuntimeInitialized: function () {
       // The files kept from earlier runs, over the data bundle (now unpacked).

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // What a game may leave out: a weak reference where the program format has
-// them (ELF); a Windows program (PE) takes the framework's own default
-// definitions instead, each linked only when the game has none.
-#if defined(__ELF__)
+// them (ELF, WebAssembly); a Windows program (PE) takes the framework's own
+// default definitions instead, each linked only when the game has none.
+#if defined(__ELF__) || defined(__wasm__)
 #define OM_GAME_OPTIONAL [[gnu::weak]]
 #else
 #define OM_GAME_OPTIONAL

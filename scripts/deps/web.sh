@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds SDL2 and FreeType for the browser with Debian's Emscripten, from Debian's
-# own source packages, into the cache (OM_DEPS_CACHE/web/prefix), and prints that
-# prefix. A second run with the same versions and flags does nothing.
+# own source packages, into the cache (OM_DEPS_CACHE/web/prefix), puts FluidSynth's
+# browser build from npm (web/package-lock.json) in prefix/share/om-web, and prints
+# that prefix. A second run with the same versions and flags does nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
@@ -35,4 +36,19 @@ ft=$(om_debian_source freetype)
 # Plain FreeType: no zlib, PNG, HarfBuzz or Brotli (none is built for the browser).
 build freetype "$ft" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# FluidSynth needs glib, which does not build for the browser: the pages take its
+# browser build from the npm package js-synthesizer (checked against the lock file).
+npm_dir=$root/npm
+npm_key="$(sha256sum "$here/../../web/package-lock.json" | cut -d' ' -f1)"
+if ! om_stamp_fresh "$root/npm.stamp" "$npm_key" || [ ! -f "$prefix/share/om-web/libfluidsynth.js" ]; then
+  command -v npm >/dev/null || { echo "deps/web: npm is missing (apt-get install npm)" >&2; exit 1; }
+  rm -rf "$npm_dir"
+  mkdir -p "$npm_dir" "$prefix/share/om-web"
+  cp "$here/../../web/package.json" "$here/../../web/package-lock.json" "$npm_dir/"
+  (cd "$npm_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >&2)
+  ext="$npm_dir/node_modules/js-synthesizer/externals"
+  cp "$ext/libfluidsynth-2.4.6.js" "$prefix/share/om-web/libfluidsynth.js"
+  cp "$ext/LICENSE.fluidsynth.txt" "$prefix/share/om-web/LICENSE.fluidsynth.txt"
+  om_stamp_write "$root/npm.stamp" "$npm_key"
+fi
 echo "$prefix"

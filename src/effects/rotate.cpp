@@ -13,6 +13,10 @@
 #include "pixels/gather16.h"
 #include "pixels/screen_frame.h"
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace {
 
 using pixels::EffectArea;
@@ -414,6 +418,159 @@ template <bool Zoom>
 #pragma GCC diagnostic pop
 #endif
 
+#if defined(__wasm_simd128__)
+// Four pixels a step with WebAssembly SIMD: the eight-lane walk's arithmetic
+// (there is no gather: the four samples are read one by one). The scalar rows
+// take what is left of the row.
+namespace wasm {
+
+struct Lanes {
+  v128_t u, v, stepU, stepV;
+};
+
+inline Lanes Start(const Walk& w) {
+  const v128_t lane = wasm_i32x4_make(0, 1, 2, 3);
+  return {wasm_i32x4_add(wasm_i32x4_splat(w.u), wasm_i32x4_mul(lane, wasm_i32x4_splat(w.C))),
+          wasm_i32x4_add(wasm_i32x4_splat(w.v), wasm_i32x4_mul(lane, wasm_i32x4_splat(w.S))),
+          wasm_i32x4_splat(4 * w.C), wasm_i32x4_splat(4 * w.S)};
+}
+
+inline void Next(Lanes& l) {
+  l.u = wasm_i32x4_add(l.u, l.stepU);
+  l.v = wasm_i32x4_add(l.v, l.stepV);
+}
+
+// The high halves of the four 64-bit products.
+inline v128_t HighHalves(v128_t low, v128_t high) { return wasm_i32x4_shuffle(low, high, 1, 3, 5, 7); }
+
+// Signed division by 360 truncating toward zero (as gather16.h's Div360).
+inline v128_t Div360(v128_t u) {
+  const v128_t m = wasm_i32x4_splat(static_cast<int32_t>(0xB60B60B7u));
+  const v128_t high = HighHalves(wasm_i64x2_extmul_low_i32x4(u, m), wasm_i64x2_extmul_high_i32x4(u, m));
+  const v128_t q = wasm_i32x4_shr(wasm_i32x4_add(high, u), 8);
+  return wasm_i32x4_sub(q, wasm_i32x4_shr(u, 31));
+}
+
+// n mod d for n < 2^31 with m = floor((2^32 - 1) / d), as FastMod.
+inline v128_t Mod(v128_t n, v128_t d, v128_t m) {
+  const v128_t q = HighHalves(wasm_u64x2_extmul_low_u32x4(n, m), wasm_u64x2_extmul_high_u32x4(n, m));
+  const v128_t r = wasm_i32x4_sub(n, wasm_i32x4_mul(q, d));
+  return wasm_i32x4_sub(r, wasm_v128_and(wasm_u32x4_ge(r, d), d));
+}
+
+// trunc((a - o) / zoom), held inside ±2^30 like TruncQuotient.
+inline v128_t Zoomed(v128_t a, v128_t o, v128_t zoom) {
+  const v128_t limit = wasm_f32x4_splat(1073741824.0f);
+  v128_t q = wasm_f32x4_div(wasm_f32x4_convert_i32x4(wasm_i32x4_sub(a, o)), zoom);
+  q = wasm_f32x4_pmin(wasm_f32x4_pmax(q, wasm_f32x4_neg(limit)), limit);
+  return wasm_i32x4_trunc_sat_f32x4(q);
+}
+
+// 0 <= v < limit per lane.
+inline v128_t Below(v128_t v, v128_t limit) { return wasm_u32x4_lt(v, limit); }
+
+// The samples at index where `use` is set (0 elsewhere).
+inline v128_t Sample(const uint16_t* s, v128_t index, v128_t use) {
+  index = wasm_v128_and(index, use);
+  return wasm_v128_and(wasm_i32x4_make(s[wasm_i32x4_extract_lane(index, 0)], s[wasm_i32x4_extract_lane(index, 1)],
+                                       s[wasm_i32x4_extract_lane(index, 2)], s[wasm_i32x4_extract_lane(index, 3)]),
+                       use);
+}
+
+// The four 16-bit values of p (0 .. 0xFFFF) where `write` is set, the old pixels elsewhere.
+inline void Store4(uint16_t* d, v128_t p, v128_t write) {
+  const v128_t old = wasm_u32x4_load16x4(d);
+  const v128_t out = wasm_v128_bitselect(p, old, write);
+  wasm_v128_store64_lane(d, wasm_u16x8_narrow_i32x4(out, out), 0);
+}
+
+inline void Put(const Walk& w, int32_t k, v128_t su, v128_t sv, v128_t inside) {
+  const v128_t index = wasm_i32x4_add(wasm_i32x4_mul(sv, wasm_i32x4_splat(w.sourceRow)), su);
+  const v128_t p = Sample(w.source, index, inside);
+  Store4(w.dest + k, p, wasm_v128_andnot(inside, wasm_i32x4_eq(p, wasm_i32x4_splat(0))));
+}
+
+int32_t RowBlt(const Walk& w, bool zoomed, float zoom) {
+  Lanes l = Start(w);
+  const v128_t ox = wasm_i32x4_splat(w.ox), oy = wasm_i32x4_splat(w.oy);
+  const v128_t SW = wasm_i32x4_splat(w.SW), SH = wasm_i32x4_splat(w.SH), z = wasm_f32x4_splat(zoom);
+  int32_t k = 0;
+  for (; k + 4 <= w.count; k += 4, Next(l)) {
+    const v128_t su = zoomed ? Zoomed(Div360(l.u), ox, z) : wasm_i32x4_sub(Div360(l.u), ox);
+    const v128_t sv = zoomed ? Zoomed(Div360(l.v), oy, z) : wasm_i32x4_sub(Div360(l.v), oy);
+    Put(w, k, su, sv, wasm_v128_and(Below(su, SW), Below(sv, SH)));
+  }
+  return k;
+}
+
+// The tile's source place of the four pixels.
+struct TileStep {
+  v128_t ox, oy, SW, SH, mW, mH, zx, zy;
+  bool zoomed;
+  TileStep(const Walk& w, float zoomX, float zoomY, bool zoom)
+      : ox(wasm_i32x4_splat(w.ox)), oy(wasm_i32x4_splat(w.oy)), SW(wasm_i32x4_splat(w.SW)),
+        SH(wasm_i32x4_splat(w.SH)),
+        mW(wasm_i32x4_splat(static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(w.SW)))),
+        mH(wasm_i32x4_splat(static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(w.SH)))),
+        zx(wasm_f32x4_splat(zoomX)), zy(wasm_f32x4_splat(zoomY)), zoomed(zoom) {}
+  v128_t Index(const Walk& w, const Lanes& l) const {
+    const v128_t a = zoomed ? Zoomed(Div360(l.u), ox, zx) : wasm_i32x4_sub(Div360(l.u), ox);
+    const v128_t b = zoomed ? Zoomed(Div360(l.v), oy, zy) : wasm_i32x4_sub(Div360(l.v), oy);
+    const v128_t su = Mod(wasm_i32x4_abs(a), SW, mW), sv = Mod(wasm_i32x4_abs(b), SH, mH);
+    return wasm_i32x4_add(wasm_i32x4_mul(sv, wasm_i32x4_splat(w.sourceRow)), su);
+  }
+};
+
+int32_t RowTile(const Walk& w, float zoomX, float zoomY, bool zoomed) {
+  Lanes l = Start(w);
+  const TileStep step(w, zoomX, zoomY, zoomed);
+  const v128_t all = wasm_i32x4_splat(-1);
+  int32_t k = 0;
+  for (; k + 4 <= w.count; k += 4, Next(l)) {
+    const v128_t p = Sample(w.source, step.Index(w, l), all);
+    Store4(w.dest + k, p, wasm_v128_not(wasm_i32x4_eq(p, wasm_i32x4_splat(0))));
+  }
+  return k;
+}
+
+// A component times its factor, truncated.
+inline v128_t Scaled(v128_t v, v128_t f) {
+  return wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_mul(wasm_f32x4_convert_i32x4(v), f));
+}
+
+int32_t RowZoomTint(const Walk& w, float zoomX, float zoomY, const Tint& t) {
+  Lanes l = Start(w);
+  const TileStep step(w, zoomX, zoomY, true);
+  const v128_t kr = wasm_f32x4_splat(t.red), kg = wasm_f32x4_splat(t.green), kb = wasm_f32x4_splat(t.blue);
+  const v128_t all = wasm_i32x4_splat(-1), five = wasm_i32x4_splat(31), zero = wasm_i32x4_splat(0);
+  const v128_t invalid = wasm_i32x4_splat(t.invalid);
+  int32_t k = 0;
+  for (; k + 4 <= w.count; k += 4, Next(l)) {
+    const v128_t p = Sample(w.source, step.Index(w, l), all);
+    v128_t r, g, b;
+    if (t.arithmetic) {
+      const v128_t q = wasm_v128_and(p, wasm_i32x4_eq(wasm_v128_and(p, invalid), zero));
+      r = wasm_v128_and(wasm_u32x4_shr(q, t.redShift), five);
+      g = wasm_v128_and(wasm_u32x4_shr(q, t.greenShift), five);
+      b = wasm_v128_and(wasm_u32x4_shr(q, t.blueShift), five);
+    } else {
+      const PixelSplit c[4] = {PixelSplitTable[wasm_u32x4_extract_lane(p, 0)], PixelSplitTable[wasm_u32x4_extract_lane(p, 1)],
+                               PixelSplitTable[wasm_u32x4_extract_lane(p, 2)], PixelSplitTable[wasm_u32x4_extract_lane(p, 3)]};
+      r = wasm_i32x4_make(c[0].red, c[1].red, c[2].red, c[3].red);
+      g = wasm_i32x4_make(c[0].green, c[1].green, c[2].green, c[3].green);
+      b = wasm_i32x4_make(c[0].blue, c[1].blue, c[2].blue, c[3].blue);
+    }
+    const v128_t tinted = wasm_v128_or(wasm_v128_or(wasm_i32x4_shl(Scaled(r, kr), t.redShift),
+                                                    wasm_i32x4_shl(Scaled(g, kg), t.greenShift)),
+                                       wasm_i32x4_shl(Scaled(b, kb), t.blueShift));
+    Store4(w.dest + k, wasm_v128_and(tinted, wasm_i32x4_splat(0xFFFF)), wasm_v128_not(wasm_i32x4_eq(p, zero)));
+  }
+  return k;
+}
+
+}  // namespace wasm
+#endif
+
 // The part of a row that can land inside the source rectangle, with a margin:
 // the walk's own test still decides every pixel in it, and none outside it
 // could pass (u / 360 is within 1 of the exact quotient, a zoomed one within
@@ -455,6 +612,8 @@ void RowBlt(const Walk& row) {
 #if defined(__x86_64__)
   if (vec16::HasAvx512()) w = From(w, vec16::Row<false>(w, 1.0f));
   if (pixels::avx2::HasAvx2()) k = vec::RowBlt(w);
+#elif defined(__wasm_simd128__)
+  k = wasm::RowBlt(w, false, 1.0f);
 #endif
   RowBltScalar(From(w, k));
 }
@@ -462,6 +621,8 @@ void RowTile(const Walk& w) {
   int32_t k = 0;
 #if defined(__x86_64__)
   if (pixels::avx2::HasAvx2()) k = vec::RowTile(w, 1.0f, 1.0f, false);
+#elif defined(__wasm_simd128__)
+  k = wasm::RowTile(w, 1.0f, 1.0f, false);
 #endif
   RowTileScalar(From(w, k));
 }
@@ -471,6 +632,8 @@ void RowZoomBlt(const Walk& row, float zoom) {
 #if defined(__x86_64__)
   if (vec16::HasAvx512()) w = From(w, vec16::Row<true>(w, zoom));
   if (pixels::avx2::HasAvx2()) k = vec::RowZoomBlt(w, zoom);
+#elif defined(__wasm_simd128__)
+  k = wasm::RowBlt(w, true, zoom);
 #endif
   RowZoomBltScalar(From(w, k), zoom);
 }
@@ -478,6 +641,8 @@ void RowZoomTint(const Walk& w, float zoomX, float zoomY, const Tint& t) {
   int32_t k = 0;
 #if defined(__x86_64__)
   if (pixels::avx2::HasAvx2()) k = vec::RowZoomTint(w, zoomX, zoomY, t);
+#elif defined(__wasm_simd128__)
+  k = wasm::RowZoomTint(w, zoomX, zoomY, t);
 #endif
   RowZoomTintScalar(From(w, k), zoomX, zoomY, t);
 }
@@ -485,6 +650,8 @@ void RowZoomTile(const Walk& w, float zoomX, float zoomY) {
   int32_t k = 0;
 #if defined(__x86_64__)
   if (pixels::avx2::HasAvx2()) k = vec::RowTile(w, zoomX, zoomY, true);
+#elif defined(__wasm_simd128__)
+  k = wasm::RowTile(w, zoomX, zoomY, true);
 #endif
   RowZoomTileScalar(From(w, k), zoomX, zoomY);
 }

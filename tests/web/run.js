@@ -37,7 +37,7 @@ function serve() {
     if (file.endsWith('/')) file += 'index.html';
     fs.readFile(file, (err, body) => {
       if (err) { res.writeHead(404); res.end(); return; }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Content-Length': body.length });
       res.end(body);
     });
   });
@@ -129,8 +129,8 @@ function blank(p, box) {
 }
 
 // ---- the native program ----
-function native(program, args, env = {}) {
-  execFileSync(path.join(nativeDir, program), args, { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy', ...env } });
+function native(program, args, env = {}, dir = nativeDir) {
+  execFileSync(path.join(dir, program), args, { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy', ...env } });
 }
 function nativeCapture(script, frame, extra = []) {
   const scriptFile = path.join(work, `native-${frame}-${Math.random().toString(36).slice(2)}.txt`);
@@ -184,7 +184,7 @@ const PLAY = ['25 key down LEFT', '26 key up LEFT', '40 key down RIGHT', '41 key
   '300 key down DOWN', '377 key up DOWN', '420 mouse move 333 217'].join('\n') + '\n';
 
 // A 16-bit PCM WAV file: its length in seconds and its level (RMS, dB of full scale).
-function wavLevel(bytes) {
+function wavLevel(bytes, upTo = Infinity) {  // upTo: only the first seconds
   const b = Buffer.from(bytes);
   let at = 12, rate = 0, channels = 0, samples = null;
   while (at + 8 <= b.length) {
@@ -195,7 +195,7 @@ function wavLevel(bytes) {
   }
   if (!samples || !rate) throw new Error('not a WAV file');
   let sum = 0;
-  const n = samples.length >> 1;
+  const n = Math.min(samples.length >> 1, Math.floor(upTo * rate) * channels);
   for (let i = 0; i < n; ++i) { const v = samples.readInt16LE(i * 2) / 32768; sum += v * v; }
   return { seconds: n / channels / rate, db: 10 * Math.log10(sum / Math.max(1, n) || 1e-12) };
 }
@@ -270,6 +270,27 @@ const cases = {
     return `${downs} presses recorded, replayed natively to the same frame`;
   },
 
+  // A tap shorter than a frame (down and up while the program waits between two
+  // frames) is still a press: the piece moves one column, as on the desktop.
+  async tap() {
+    const at = 30, last = 60;
+    const args = `--virtual-clock --no-sound --record /tmp/rec.txt --frames ${last} --capture ${last}:/tmp/last.bmp`;
+    const { page, errors } = await open('pilefall/' + query({ args, hold: at }));
+    await until(page, () => omTest.held);
+    await page.keyboard.press('ArrowRight');
+    await page.evaluate(() => omTest.release());
+    if (await ended(page) !== 0) throw new Error('the run failed');
+    const recording = (await readPageFile(page, '/tmp/rec.txt')).toString();
+    const down = /(\d+) key down RIGHT/.exec(recording), up = /(\d+) key up RIGHT/.exec(recording);
+    if (!down || !up || down[1] !== up[1]) throw new Error('the tap is not one frame\'s down and up:\n' + recording);
+    const shown = await readPageFile(page, '/tmp/last.bmp');
+    if (!shown.equals(nativeCapture(recording, last))) throw new Error('the native replay of the tap differs from the page\'s frame');
+    if (shown.equals(nativeCapture('', last))) throw new Error('the tap did not move the piece');
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `down and up at frame ${down[1]}, the piece moved as in the native replay`;
+  },
+
   // A settings file written, the page reloaded, is read back; where the browser
   // cannot keep it, the page says so and the program's stderr reports it.
   async settings() {
@@ -321,8 +342,7 @@ const cases = {
   // Sound waits for a gesture ("click or press a key to start"); after the click
   // the same mixer plays through the browser's audio: the capture of a soundtoy
   // run is not silent, lasts as long as the browser's audio played,
-  // and has the level of the native capture of as many frames (both without MIDI,
-  // which the browser build does not play).
+  // and has the level of the native capture of as many frames (MIDI music included).
   async audio() {
     const frames = 300;
     const { page, errors } = await open('soundtoy/' + query({ args: `--frames ${frames} --audio-capture /tmp/mix.wav`, hold: 2 }));
@@ -338,8 +358,7 @@ const cases = {
     const played = await page.evaluate(() => omTest.audioTime());  // the seconds the browser's audio played
     const web = wavLevel(await readPageFile(page, '/tmp/mix.wav'));
     const out = path.join(work, 'soundtoy.wav');
-    native('examples/soundtoy/soundtoy', ['--headless', '--frames', String(frames), '--audio-capture', out],
-      { OM_SOUNDFONT: path.join(work, 'no-soundfont.sf2') });
+    native('examples/soundtoy/soundtoy', ['--headless', '--frames', String(frames), '--audio-capture', out]);
     const desk = wavLevel(fs.readFileSync(out));
     const figures = `${web.seconds.toFixed(2)} s (the browser played ${played.toFixed(2)} s) at ${web.db.toFixed(2)} dB, native ${desk.seconds.toFixed(2)} s at ${desk.db.toFixed(2)} dB`;
     if (web.db < -45) throw new Error('the browser\'s mix is silent: ' + figures);
@@ -369,17 +388,24 @@ const cases = {
     for (const scene of scenes) {
       const args = `--virtual-clock --no-sound --frames ${frames[1]} ` + frames.map(f => `--capture ${f}:/tmp/t${f}.bmp`).join(' ') + ` -- scene=${scene}`;
       const { page, errors } = await open('tour/' + query({ args }));
-      const second = Math.floor(Date.now() / 1000);
       const first = nativeRun(scene, 'a');
-      while (Math.floor(Date.now() / 1000) === second) await new Promise(r => setImmediate(r));  // the next second: another seed
-      const other = nativeRun(scene, 'b');
+      // Runs seeded in later seconds; three, as two can agree by chance where a
+      // random choice has few outcomes (the flicker of a ray).
+      const others = [];
+      for (const tag of ['b', 'c']) {
+        const at = Math.floor(Date.now() / 1000);
+        while (Math.floor(Date.now() / 1000) === at) await new Promise(r => setImmediate(r));  // the next second: another seed
+        others.push(nativeRun(scene, tag));
+      }
       const status = await ended(page);
       if (status !== 0) throw new Error(`${scene}: exit status ${status}`);
       // One box for the scene's frames, a few pixels wider (a random offset moves its whole picture).
       let box = null;
-      for (let i = 0; i < frames.length; ++i) {
-        const b = differingBox(first[i], other[i]);
-        if (b) box = box ? { x0: Math.min(box.x0, b.x0), y0: Math.min(box.y0, b.y0), x1: Math.max(box.x1, b.x1), y1: Math.max(box.y1, b.y1) } : b;
+      for (const other of others) {
+        for (let i = 0; i < frames.length; ++i) {
+          const b = differingBox(first[i], other[i]);
+          if (b) box = box ? { x0: Math.min(box.x0, b.x0), y0: Math.min(box.y0, b.y0), x1: Math.max(box.x1, b.x1), y1: Math.max(box.y1, b.y1) } : b;
+        }
       }
       if (box) {
         const w = first[0].width, h = first[0].height;
@@ -416,6 +442,194 @@ const cases = {
     return `the tile is drawn (${[...inside].join(',')})`;
   },
 
+  // MIDI with the same SoundFont through FluidSynth's browser build, driven by the
+  // same sequencer: soundtoy's music before its first sound effect is within 1 dB
+  // of the native music (and far above the run without a SoundFont); a page whose
+  // synthesizer cannot start takes MIDI's normal error path and plays on.
+  async midi() {
+    const frames = 240;
+    const webRun = async (env, before) => {
+      const q = { args: `--frames ${frames} --audio-capture /tmp/mix.wav`, hold: 2 };
+      if (env) q.env = env;
+      const { page, errors } = await open('soundtoy/' + query(q), { before });
+      await until(page, () => omTest.held);
+      await page.click('#canvas');
+      await until(page, () => omTest.audioStarted && omTest.audioRunning());
+      await page.evaluate(() => { omTest.release(); });
+      const status = await ended(page);
+      const log = await page.evaluate(() => omTest.log.join('\n'));
+      if (status !== 0) throw new Error(`exit status ${status}:\n${log}`);
+      const wav = await readPageFile(page, '/tmp/mix.wav');
+      if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+      await page.close();
+      return { wav, log };
+    };
+    const nativeRun = (env) => {
+      const out = path.join(work, `midi-${Math.random().toString(36).slice(2)}.wav`);
+      native('examples/soundtoy/soundtoy', ['--headless', '--frames', String(frames), '--audio-capture', out], env);
+      return fs.readFileSync(out);
+    };
+    const music = await webRun(null);
+    if (/no MIDI music/.test(music.log)) throw new Error('the page did not play MIDI:\n' + music.log);
+    const silent = await webRun('OM_SOUNDFONT=/nowhere/none.sf2');
+    if (!/no MIDI music: no SoundFont at \/nowhere\/none\.sf2/.test(silent.log)) throw new Error('a missing SoundFont is not reported as on the desktop:\n' + silent.log);
+    // The music alone: it starts with the audio, the first sound effect comes at
+    // frame 20 (a third of a second natively, later in the page, held at frame 2
+    // until the click).
+    const deskWav = nativeRun({}), deskSilentWav = nativeRun({ OM_SOUNDFONT: path.join(work, 'no-soundfont.sf2') });
+    const span = 0.3;
+    music.level = wavLevel(music.wav, span);
+    silent.level = wavLevel(silent.wav, span);
+    const deskMusic = wavLevel(deskWav, span), deskSilent = wavLevel(deskSilentWav, span);
+    const figures = `music over the first ${span} s: ${music.level.db.toFixed(2)} dB in the page, ${deskMusic.db.toFixed(2)} dB native (without a SoundFont ${silent.level.db.toFixed(2)} / ${deskSilent.db.toFixed(2)} dB)`;
+    if (!(music.level.db > silent.level.db + 20)) throw new Error('the page\'s music is too quiet to be there: ' + figures);
+    if (Math.abs(music.level.db - deskMusic.db) > 1) throw new Error('the music\'s level differs from native by more than 1 dB: ' + figures);
+
+    // A browser where the synthesizer cannot start: MCI's error, the program goes on.
+    const failing = await webRun(null, p => p.evaluateOnNewDocument(() => {
+      let module;
+      Object.defineProperty(window, 'OmFluid', { configurable: true, get: () => module, set: v => { module = v; v.omState = 'failed'; } });
+    }));
+    if (!/no MIDI music: the page's MIDI synthesizer could not start/.test(failing.log)) throw new Error('a synthesizer that did not start is not reported:\n' + failing.log);
+    failing.level = wavLevel(failing.wav, span);
+    if (Math.abs(failing.level.db - silent.level.db) > 1) throw new Error(`without the synthesizer the mix is ${failing.level.db.toFixed(2)} dB, not ${silent.level.db.toFixed(2)}`);
+    return figures + '; a synthesizer that cannot start: "no MIDI music", exit 0';
+  },
+
+  // The canvas at the largest whole scale that fits, centred with black around,
+  // every game pixel a sharp square; the mouse reaches the game in its own pixels.
+  async scaling() {
+    const frame = 47;
+    const { page, errors } = await open('pilefall/' + query({ args: `--virtual-clock --no-sound --record /tmp/rec.txt --frames ${frame + 1}`, hold: frame }),
+      { before: p => p.setViewport({ width: 1400, height: 1000, deviceScaleFactor: 1 }) });
+    await until(page, () => omTest.held);
+    const box = await (await page.$('#canvas')).boundingBox();
+    const stage = await (await page.$('#stage')).boundingBox();
+    // 1400 × 972 around a 640 × 480 canvas: 2 (2.19 across, 2.03 down), not 2.03.
+    if (box.width !== 1280 || box.height !== 960) throw new Error(`canvas shown at ${box.width} × ${box.height}, not 1280 × 960`);
+    const left = box.x - stage.x, right = stage.x + stage.width - box.x - box.width;
+    const top = box.y - stage.y, bottom = stage.y + stage.height - box.y - box.height;
+    if (Math.abs(left - right) > 1 || Math.abs(top - bottom) > 1) throw new Error(`not centred: ${left} ${right} ${top} ${bottom}`);
+    const shown = await shownPicture(page);
+    const small = { width: 640, height: 480, rgb: Buffer.alloc(640 * 480 * 3) };
+    let blurred = 0;
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const at = (dx, dy) => ((2 * y + dy) * shown.width + 2 * x + dx) * 3;
+        for (let k = 0; k < 3; ++k) {
+          const v = shown.rgb[at(0, 0) + k];
+          if (shown.rgb[at(1, 0) + k] !== v || shown.rgb[at(0, 1) + k] !== v || shown.rgb[at(1, 1) + k] !== v) blurred++;
+          small.rgb[(y * 640 + x) * 3 + k] = v;
+        }
+      }
+    }
+    if (blurred) throw new Error(`${blurred} channel values of 2 × 2 squares are not one colour: the scaling is not sharp`);
+    const most = largestDifference(small, readBmp(nativeCapture('', frame)));
+    if (most > 8) throw new Error(`the enlarged frame differs from the native frame by ${most}`);
+    const margin = await page.screenshot({ clip: { x: stage.x, y: stage.y, width: Math.max(1, left), height: stage.height }, type: 'png' });
+    if (readPng(margin).rgb.some(v => v !== 0)) throw new Error('the bars beside the canvas are not black');
+    // Page pixel (2x + 1, 2y + 1) is the game's (x, y).
+    await page.mouse.move(box.x + 2 * 201 + 1, box.y + 2 * 133 + 1);
+    await page.evaluate(() => omTest.release());
+    if (await ended(page) !== 0) throw new Error('the run failed');
+    const recording = (await readPageFile(page, '/tmp/rec.txt')).toString();
+    const moves = recording.match(/mouse move \d+ \d+/g) || [];
+    if (moves[moves.length - 1] !== 'mouse move 201 133') throw new Error('the game saw the mouse at ' + (moves.pop() || 'no place'));
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `1280 × 960 at (${left}, ${top}), sharp squares, native within ${most}, the mouse at (201, 133)`;
+  },
+
+  // The full screen button puts the stage in full screen; the canvas is scaled again
+  // to fit. 1290 × 985: the page's stage (957 high above the bar) fits scale 1, the
+  // whole screen scale 2.
+  async fullscreen() {
+    const { page, errors } = await open('pilefall/' + query({ args: '--no-sound --frames 100000' }),
+      { before: p => p.setViewport({ width: 1290, height: 985, deviceScaleFactor: 1 }) });
+    await until(page, () => omTest.running && omTest.frames > 2);
+    const before = await page.evaluate(() => canvas.style.width);
+    await page.click('#fullscreen');
+    await until(page, () => document.fullscreenElement && document.fullscreenElement.id === 'stage');
+    // The canvas is fitted again to the stage, now the whole screen.
+    const fitted = () => {
+      const r = document.getElementById('stage').getBoundingClientRect();
+      const s = Math.max(1, Math.floor(Math.min(r.width / 640, r.height / 480)));
+      return canvas.style.width === 640 * s + 'px' && canvas.style.height === 480 * s + 'px';
+    };
+    await until(page, fitted);
+    const size = await page.evaluate(() => [innerWidth, innerHeight, canvas.style.width, canvas.style.height, document.activeElement && document.activeElement.id]);
+    if (size[4] !== 'canvas') throw new Error('the keys go to ' + size[4] + ' after full screen, not the canvas');
+    if (before !== '640px' || size[2] !== '1280px') throw new Error(`the canvas is ${before} wide in the page and ${size[2]} in full screen, not 640px and 1280px`);
+    await page.evaluate(() => document.exitFullscreen());
+    await until(page, () => !document.fullscreenElement);
+    await until(page, fitted);
+    await page.keyboard.press('Escape');
+    if (await ended(page) !== 0) throw new Error('Escape did not end the game cleanly');
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `full screen ${size[0]} × ${size[1]}: canvas ${size[2]} × ${size[3]} (${before} wide in the page)`;
+  },
+
+  // Gamepads through the browser's gamepad support are the framework's joysticks.
+  async gamepad() {
+    const { page, errors } = await open('webprobe/' + query({ args: '--no-sound --frames 100000 -- joystick' }), { before: p => p.evaluateOnNewDocument(() => {
+      const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+      navigator.getGamepads = () => [pad, null, null, null];
+      window.testPad = (buttons, axes) => {
+        buttons.forEach((b, i) => { pad.buttons[i] = { pressed: !!b, touched: !!b, value: b ? 1 : 0 }; });
+        axes.forEach((a, i) => { pad.axes[i] = a; });
+        pad.timestamp++;
+      };
+    }) });
+    const seen = async want => {
+      await until(page, w => omTest.log.includes(w), want);
+    };
+    await seen('joy 0 0 0 0');
+    const steps = [[[1, 0], [0, 0], 'joy 1 0 0 0'], [[0, 1], [1, 0], 'joy 0 1 1 0'], [[0, 0], [0, -1], 'joy 0 0 0 -1'], [[0, 0], [-1, 1], 'joy 0 0 -1 1']];
+    for (const [buttons, axes, want] of steps) {
+      await page.evaluate((b, a) => window.testPad(b, a), buttons, axes);
+      await seen(want);
+    }
+    await page.keyboard.press('Escape');
+    await ended(page);
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return steps.map(s => s[2]).join(', ');
+  },
+
+  // The bar counts the page's downloads (the data bundle and the SoundFont) up to their full size.
+  async progress() {
+    const { page, errors } = await open('soundtoy/' + query({ args: '--no-sound --frames 3' }));
+    const status = await ended(page);
+    if (status !== 0) throw new Error(`exit status ${status}`);
+    const bar = await page.evaluate(() => ({ value: document.getElementById('progress').value, max: document.getElementById('progress').max, loaded: omTest.loaded }));
+    const sizes = ['soundtoy.data', 'soundfont.sf2'].map(f => fs.existsSync(path.join(pagesDir, 'soundtoy', f)) ? fs.statSync(path.join(pagesDir, 'soundtoy', f)).size : 0);
+    const want = sizes[0] + sizes[1];
+    if (!bar.loaded || bar.loaded.total !== want || bar.loaded.got !== want) throw new Error(`the bar counted ${JSON.stringify(bar.loaded)}, the files are ${want} bytes`);
+    if (bar.value !== bar.max) throw new Error(`the bar stops at ${bar.value} of ${bar.max}`);
+    if (errors.length) throw new Error('console errors: ' + errors.join(' | '));
+    await page.close();
+    return `${want} bytes counted (bundle ${sizes[0]}, SoundFont ${sizes[1]})`;
+  },
+
+  // The page's data bundle missing on the server: the same box, then exit status 1, no endless loading.
+  async nodata() {
+    const { page } = await open('pilefall/', { before: async p => {
+      await p.setRequestInterception(true);
+      p.on('request', r => (r.url().endsWith('/pilefall.data') ? r.respond({ status: 404, body: 'Not Found' }) : r.continue()));
+    } });
+    await until(page, () => document.getElementById('box').style.display === 'flex');
+    const text = await page.$eval('#box .text', e => e.textContent);
+    if (!text.includes('pilefall.data')) throw new Error('the box does not name the missing file: ' + text);
+    if (await page.evaluate(() => omTest.exitStatus) !== null) throw new Error('the page ended before the box was answered');
+    await page.click('#box button');
+    const status = await ended(page);
+    if (status !== 1) throw new Error(`exit status ${status}, not 1`);
+    await page.close();
+    return `box "${text}", exit status 1`;
+  },
+
   // A question box answered with the keyboard: Escape is No, as on the desktop.
   async ask() {
     const results = [];
@@ -439,8 +653,22 @@ const cases = {
 // native build (OM_FRAME_TIMES of a headless run; give a Release build as --native).
 const median = v => { const s = [...v].sort((a, b) => a - b); return s.length ? s[s.length >> 1] : NaN; };
 const benchCases = {
+  // The README's picture: Pilefall in the page at frame 300 of the scripted game (OM_WEB_SHOT=FILE.png).
+  async screenshot() {
+    const file = process.env.OM_WEB_SHOT;
+    if (!file) throw new Error('OM_WEB_SHOT names no file');
+    const { page } = await open('pilefall/' + query({ args: '--virtual-clock --no-sound', script: PLAY, hold: 300 }),
+      { before: p => p.setViewport({ width: 760, height: 560, deviceScaleFactor: 1 }) });
+    await until(page, () => omTest.held);
+    await page.screenshot({ path: file, type: 'png' });
+    await page.evaluate(() => omTest.release());
+    await page.close();
+    return file;
+  },
   async bench() {
     const frames = 360, skip = 60;
+    // --native, and OM_WEB_BENCH_ALSO=DIR[:DIR] for more native builds timed in the same run.
+    const natives = [nativeDir, ...(process.env.OM_WEB_BENCH_ALSO || '').split(':').filter(Boolean).map(d => path.resolve(d))];
     const programs = [];
     const list = execFileSync(path.join(nativeDir, 'examples/tour/tour'), ['--headless', '--frames', '1'], { env: process.env }).toString();
     for (const scene of (/scenes: (.*)/.exec(list) || [])[1].trim().split(/\s+/)) programs.push(['tour', 'examples/tour/tour', scene, ['--', `scene=${scene}`]]);
@@ -455,11 +683,16 @@ const benchCases = {
       await opened.page.close();
       const times = path.join(work, `times-${name}.txt`), nativeArgs = ['--headless', '--no-sound', '--frames', String(frames)];
       if (script) { fs.writeFileSync(path.join(work, 'bench.txt'), script); nativeArgs.push('--script', path.join(work, 'bench.txt')); }
-      native(exe, [...nativeArgs, ...extra], { OM_FRAME_TIMES: times });
-      const desk = median(fs.readFileSync(times, 'utf8').trim().split('\n').map(Number).slice(skip)) / 1000;
-      rows.push(`| ${name} | ${web.toFixed(3)} | ${desk.toFixed(3)} | ${(web / desk).toFixed(2)} |`);
+      const cells = [];
+      for (const dir of natives) {
+        native(exe, [...nativeArgs, ...extra], { OM_FRAME_TIMES: times }, dir);
+        const desk = median(fs.readFileSync(times, 'utf8').trim().split('\n').map(Number).slice(skip)) / 1000;
+        cells.push(`${desk.toFixed(3)} | ${(web / desk).toFixed(2)}`);
+      }
+      rows.push(`| ${name} | ${web.toFixed(3)} | ${cells.join(' | ')} |`);
     }
-    const table = ['| scene | browser ms/frame | native ms/frame | ratio |', '|---|---:|---:|---:|', ...rows].join('\n');
+    const heads = natives.map(d => `native ${path.basename(d)} ms/frame | ratio`);
+    const table = [`| scene | browser ms/frame | ${heads.join(' | ')} |`, `|---|---:|${natives.map(() => '---:|---:|').join('')}`, ...rows].join('\n');
     console.log(table);
     return `${rows.length} programs timed (median of frames ${skip + 1}..${frames})`;
   },

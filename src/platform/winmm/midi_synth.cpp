@@ -1,37 +1,24 @@
 #include "winmm/midi_synth.h"
 
-#include <dlfcn.h>
-#include <fluidsynth.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 #include "audio/audio.h"
+#include "winmm/midi_engine.h"
 
 namespace plat::midi {
 namespace {
 
-constexpr uint32_t SynthRate = 44100;
-void LimitOpenMpThreads();
-constexpr const char* DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-constexpr const char* FallbackSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
-
-struct SettingsDeleter {
-  void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
-};
-struct SynthDeleter {
-  void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
-};
+constexpr uint32_t SynthRate = engine::Rate;
 
 class Sequencer final : public audio::Source {
  public:
   // Everything below runs with the mixer locked.
   void Render(std::span<int32_t> mix, uint32_t frames, uint32_t rate) override {
     if (!song_) return;
-    LimitOpenMpThreads();
     if (rate != rate_) {
       baseUs_ = CurrentUs();
       played_ = 0;
@@ -66,7 +53,6 @@ class Sequencer final : public audio::Source {
     }
   }
 
-  fluid_synth_t* synth = nullptr;
   std::shared_ptr<const Song> song_;
   size_t next_ = 0;
   bool playing_ = false;
@@ -90,20 +76,19 @@ class Sequencer final : public audio::Source {
   void Dispatch(const Event& e) {
     const int channel = e.status & 0x0F;
     switch (e.status & 0xF0) {
-      case 0x80: fluid_synth_noteoff(synth, channel, e.data1); break;
+      case 0x80: engine::NoteOff(channel, e.data1); break;
       case 0x90:
-        if (e.data2) fluid_synth_noteon(synth, channel, e.data1, e.data2);
-        else fluid_synth_noteoff(synth, channel, e.data1);
+        if (e.data2) engine::NoteOn(channel, e.data1, e.data2);
+        else engine::NoteOff(channel, e.data1);
         break;
-      case 0xA0: fluid_synth_key_pressure(synth, channel, e.data1, e.data2); break;
-      case 0xB0: fluid_synth_cc(synth, channel, e.data1, e.data2); break;
-      case 0xC0: fluid_synth_program_change(synth, channel, e.data1); break;
-      case 0xD0: fluid_synth_channel_pressure(synth, channel, e.data1); break;
-      case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data1 | (e.data2 << 7)); break;
+      case 0xA0: engine::KeyPressure(channel, e.data1, e.data2); break;
+      case 0xB0: engine::ControlChange(channel, e.data1, e.data2); break;
+      case 0xC0: engine::ProgramChange(channel, e.data1); break;
+      case 0xD0: engine::ChannelPressure(channel, e.data1); break;
+      case 0xE0: engine::PitchBend(channel, e.data1 | (e.data2 << 7)); break;
       case 0xF0:
         if (e.sysexLength > 0 && e.sysexOffset + static_cast<uint64_t>(e.sysexLength) <= song_->sysex.size())
-          fluid_synth_sysex(synth, song_->sysex.data() + e.sysexOffset, static_cast<int>(e.sysexLength), nullptr,
-                            nullptr, nullptr, 0);
+          engine::Sysex(song_->sysex.data() + e.sysexOffset, e.sysexLength);
         break;
       default: break;
     }
@@ -114,7 +99,7 @@ class Sequencer final : public audio::Source {
     if (rate == SynthRate) {
       for (uint32_t done = 0; done < frames;) {
         const uint32_t n = std::min<uint32_t>(frames - done, Block);
-        fluid_synth_write_s16(synth, static_cast<int>(n), block_, 0, 2, block_, 1, 2);
+        engine::Write(block_, n);
         for (uint32_t i = 0; i < 2 * n; ++i) mix[2 * done + i] += block_[i];
         done += n;
       }
@@ -126,7 +111,7 @@ class Sequencer final : public audio::Source {
         previous_[0] = current_[0];
         previous_[1] = current_[1];
         if (pending_ == filled_) {
-          fluid_synth_write_s16(synth, static_cast<int>(Block), block_, 0, 2, block_, 1, 2);
+          engine::Write(block_, Block);
           pending_ = 0;
           filled_ = Block;
         }
@@ -150,27 +135,13 @@ class Sequencer final : public audio::Source {
 };
 
 struct Synth {
-  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
-  std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+  bool open = false;
   Sequencer sequencer;
   bool inMix = false;
 };
 Synth& State() {
   static Synth state;
   return state;
-}
-
-// The library's OpenMP worker threads spin beside the one that renders and
-// double the cost. The runtime read OMP_NUM_THREADS when it was loaded, before
-// main, so each thread that calls into the synthesizer limits itself (unless
-// the user chose a number).
-bool UserChoseThreads = false;
-void LimitOpenMpThreads() {
-  thread_local bool limited = false;
-  if (limited || UserChoseThreads) return;
-  limited = true;
-  using SetThreads = void (*)(int);
-  if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
 }
 
 bool Exists(const std::string& path) {
@@ -182,48 +153,29 @@ bool Exists(const std::string& path) {
 
 std::string SoundFontPath() {
   if (const char* env = std::getenv("OM_SOUNDFONT"); env && *env) return env;
-  return Exists(DefaultSoundFont) ? DefaultSoundFont : FallbackSoundFont;
+  return engine::DefaultSoundFont();
 }
 
 bool EnsureSynth(std::string& why) {
   Synth& s = State();
-  if (s.synth) return true;
+  if (s.open) return true;
+  if (!engine::Available(why)) return false;
   const std::string font = SoundFontPath();
   if (!Exists(font)) {
     why = "no SoundFont at " + font + " (set OM_SOUNDFONT)";
     return false;
   }
-  UserChoseThreads = std::getenv("OMP_NUM_THREADS") != nullptr;
-  setenv("OMP_NUM_THREADS", "1", 0);  // for programs this one starts
-  LimitOpenMpThreads();
-  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-  fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-  s.settings.reset(new_fluid_settings());
-  if (!s.settings) {
-    why = "cannot make the synthesizer's settings";
-    return false;
-  }
-  fluid_settings_setnum(s.settings.get(), "synth.sample-rate", SynthRate);
-  fluid_settings_setint(s.settings.get(), "synth.cpu-cores", 1);
-  fluid_settings_setnum(s.settings.get(), "synth.gain", 0.6);  // the default 0.2 is too quiet beside effects
-  fluid_settings_setint(s.settings.get(), "synth.threadsafe-api", 0);  // our mixer lock serialises the calls
-  std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(s.settings.get()));
-  if (!synth || fluid_synth_sfload(synth.get(), font.c_str(), 1) == FLUID_FAILED) {
-    why = "cannot load the SoundFont " + font;
-    return false;
-  }
-  s.synth = std::move(synth);
-  s.sequencer.synth = s.synth.get();
+  if (!engine::Open(font, why)) return false;
+  s.open = true;
   return true;
 }
 
 void Load(std::shared_ptr<const Song> song) {
   Synth& s = State();
-  if (!s.synth) return;
+  if (!s.open) return;
   {
     std::lock_guard lock(audio::TheMixer().Mutex());
-    fluid_synth_system_reset(s.synth.get());
+    engine::SystemReset();
     s.sequencer.song_ = std::move(song);
     s.sequencer.playing_ = false;
     s.sequencer.audible_ = true;
@@ -242,9 +194,9 @@ void Unload() {
     audio::TheMixer().RemoveSource(&s.sequencer);
     s.inMix = false;
   }
-  if (!s.synth) return;
+  if (!s.open) return;
   std::lock_guard lock(audio::TheMixer().Mutex());
-  fluid_synth_all_sounds_off(s.synth.get(), -1);
+  engine::AllSoundsOff();
   s.sequencer.song_.reset();
   s.sequencer.playing_ = false;
   s.sequencer.ended_ = false;
@@ -266,7 +218,7 @@ void Stop() {
   std::lock_guard lock(audio::TheMixer().Mutex());
   s.sequencer.playing_ = false;
   s.sequencer.audible_ = false;
-  if (s.synth) fluid_synth_all_sounds_off(s.synth.get(), -1);
+  if (s.open) engine::AllSoundsOff();
 }
 
 void SeekUs(uint64_t us) {
@@ -275,7 +227,7 @@ void SeekUs(uint64_t us) {
   std::lock_guard lock(audio::TheMixer().Mutex());
   s.sequencer.playing_ = false;
   // Notes still held at the end are released, so a piece that starts again does not pile them up.
-  if (s.synth) fluid_synth_all_notes_off(s.synth.get(), -1);
+  if (s.open) engine::AllNotesOff();
   s.sequencer.Seek(s.sequencer.song_ ? std::min(us, s.sequencer.song_->lengthUs) : 0);
 }
 
