@@ -213,7 +213,9 @@ TEST_F(ClipWipe, AnEdgeLandingExactlyOnTheSavedEdgeCompletesOnThatStep) {
     ASSERT_EQ(omDraw::StartWipe(c.closing, c.kind, c.speed, 0), 1);
     EXPECT_EQ(StepsToEnd(), c.steps);
     EXPECT_EQ(c.closing ? WipeClosed : WipeOpened, 1);
-    if (!c.closing) EXPECT_TRUE(Same(ClipRect, c.saved));
+    if (!c.closing) {
+      EXPECT_TRUE(Same(ClipRect, c.saved));
+    }
   }
 }
 
