@@ -27,6 +27,27 @@ TEST(Cp932, ConvertsAtTheEdgesAndKeepsBackslashAndTilde) {
   EXPECT_FALSE(win::IsDBCSLeadByte('a'));
 }
 
+// One case per length of sequence and per kind of bad input: a decoder that
+// takes an overlong form, a surrogate or a cut sequence as a character, or
+// drops a bad byte instead of standing U+FFFD in for it, fails here.
+TEST(Utf, EachBadByteBecomesOneReplacementAndCodePointsRoundTrip) {
+  struct Case {
+    std::string utf8;
+    std::u32string points;
+  } const cases[] = {
+      {"A\xC3\xA9\xE8\xA1\xA8\xF0\x9F\x98\x80", U"A\u00E9\u8868\U0001F600"},
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},          // overlong '/'
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate's encoding
+      {"x\xE8\xA1", U"x\uFFFD\uFFFD"},         // cut at the end
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::Utf8ToUtf32(c.utf8), c.points) << c.utf8;
+  }
+  EXPECT_EQ(plat::Utf32ToUtf8(U"A\u00E9\u8868\U0001F600"), "A\xC3\xA9\xE8\xA1\xA8\xF0\x9F\x98\x80");
+  EXPECT_EQ(plat::Utf32ToUtf8(std::u32string{U'a', char32_t{0xD800}, char32_t{0x110000}}), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(Wildcards, MatchWithoutRegardToCaseAndKeepDoubleByteCharactersWhole) {
   struct Case {
     const char* pattern;

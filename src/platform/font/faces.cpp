@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "plat/text.h"
 
@@ -45,6 +46,25 @@ void CopyFaceName(std::string_view cp932, char (&field)[win::LF_FACESIZE]) {
   }
   std::memcpy(field, cp932.data(), used);
   std::memset(field + used, 0, sizeof field - used);
+}
+
+std::vector<win::LOGFONTA> FamilyRecords(const std::map<std::string, FamilyTraits>& byName) {
+  std::vector<win::LOGFONTA> list;
+  std::set<std::string> seen;
+  for (const auto& [name, family] : byName) {
+    win::LOGFONTA record;
+    CopyFaceName(name, record.lfFaceName);
+    if (!seen.insert(record.lfFaceName).second) continue;
+    record.lfWeight = win::FW_NORMAL;
+    record.lfCharSet = family.japanese ? win::SHIFTJIS_CHARSET
+                       : family.symbol ? win::SYMBOL_CHARSET
+                                       : win::ANSI_CHARSET;
+    record.lfOutPrecision = win::OUT_TT_PRECIS;
+    record.lfQuality = win::DEFAULT_QUALITY;
+    record.lfPitchAndFamily = family.fixed ? win::FIXED_PITCH : win::VARIABLE_PITCH;
+    list.push_back(record);
+  }
+  return list;
 }
 
 Request MakeRequest(const win::LOGFONTA& logFont) {

@@ -3,6 +3,7 @@
 // faces_web.cpp from the page's bundled faces).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,15 @@ Request MakeRequest(const win::LOGFONTA& logFont);
 void CopyFaceName(std::string_view cp932, char (&field)[win::LF_FACESIZE]);
 // Family names compare without blanks or case.
 std::string FoldName(std::string_view name);
+
+// What a family list records of a family: whether any of its faces covers
+// Japanese or is a symbol face, and whether all of them are fixed-pitch.
+struct FamilyTraits {
+  bool japanese = false, symbol = false, fixed = true;
+};
+// The records of the families (by CP932 face name), sorted by name; names that
+// only differ past the record's field are listed once.
+std::vector<win::LOGFONTA> FamilyRecords(const std::map<std::string, FamilyTraits>& byName);
 
 // The host's part: every installed family once, and the face a request stands for.
 std::vector<win::LOGFONTA> ListFamilies();

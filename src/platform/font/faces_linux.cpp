@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "font/engine.h"
 #include "font/faces.h"
@@ -70,15 +69,12 @@ std::vector<win::LOGFONTA> ListFamilies() {
   const std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(nullptr, all.get(), objects.get()));
   if (!set) return {};
 
-  struct Family {
-    bool japanese = false, symbol = false, fixed = true;
-  };
-  std::map<std::string, Family> families;  // by CP932 face name
+  std::map<std::string, FamilyTraits> families;  // by CP932 face name
   for (int i = 0; i < set->nfont; ++i) {
     const FcPattern* face = set->fonts[i];
     const std::string name = FirstFamily(face);
     if (name.empty()) continue;
-    Family& family = families[Utf8ToCp932(name)];
+    FamilyTraits& family = families[Utf8ToCp932(name)];
     family.japanese = family.japanese || CoversJapanese(face);
     family.symbol = family.symbol || IsSymbol(face);
     int spacing = FC_PROPORTIONAL;
@@ -86,22 +82,7 @@ std::vector<win::LOGFONTA> ListFamilies() {
     family.fixed = family.fixed && spacing >= FC_MONO;
   }
 
-  std::vector<win::LOGFONTA> list;
-  std::set<std::string> seen;  // names that only differ past the field's end
-  for (const auto& [name, family] : families) {
-    win::LOGFONTA record;
-    CopyFaceName(name, record.lfFaceName);
-    if (!seen.insert(record.lfFaceName).second) continue;
-    record.lfWeight = win::FW_NORMAL;
-    record.lfCharSet = family.japanese ? win::SHIFTJIS_CHARSET
-                       : family.symbol ? win::SYMBOL_CHARSET
-                                       : win::ANSI_CHARSET;
-    record.lfOutPrecision = win::OUT_TT_PRECIS;
-    record.lfQuality = win::DEFAULT_QUALITY;
-    record.lfPitchAndFamily = family.fixed ? win::FIXED_PITCH : win::VARIABLE_PITCH;
-    list.push_back(record);
-  }
-  return list;
+  return FamilyRecords(families);
 }
 
 namespace {

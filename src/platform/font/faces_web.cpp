@@ -103,30 +103,14 @@ FaceChoice Describe(const Face& face, const Request& request) {
 }  // namespace
 
 std::vector<win::LOGFONTA> ListFamilies() {
-  struct Family {
-    bool japanese = false, symbol = false, fixed = true;
-  };
-  std::map<std::string, Family> families;  // by CP932 face name
+  std::map<std::string, FamilyTraits> families;  // by CP932 face name
   for (const Face& f : Faces()) {
-    Family& family = families[Utf8ToCp932(f.family)];
+    FamilyTraits& family = families[Utf8ToCp932(f.family)];
     family.japanese = family.japanese || f.japanese;
     family.symbol = family.symbol || f.symbol;
     family.fixed = family.fixed && f.fixed;
   }
-  std::vector<win::LOGFONTA> list;
-  for (const auto& [name, family] : families) {
-    win::LOGFONTA record;
-    CopyFaceName(name, record.lfFaceName);
-    record.lfWeight = win::FW_NORMAL;
-    record.lfCharSet = family.japanese ? win::SHIFTJIS_CHARSET
-                       : family.symbol ? win::SYMBOL_CHARSET
-                                       : win::ANSI_CHARSET;
-    record.lfOutPrecision = win::OUT_TT_PRECIS;
-    record.lfQuality = win::DEFAULT_QUALITY;
-    record.lfPitchAndFamily = family.fixed ? win::FIXED_PITCH : win::VARIABLE_PITCH;
-    list.push_back(record);
-  }
-  return list;
+  return FamilyRecords(families);
 }
 
 FaceChoice Resolve(const Request& request) {

@@ -45,25 +45,7 @@ std::string FromUtf16Be(const FT_Byte* bytes, FT_UInt length) {
     }
     points += unit;
   }
-  std::string out;
-  for (const char32_t cp : points) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
+  return Utf32ToUtf8(points);
 }
 
 void AddFamily(InstalledFace& face, const std::string& name) {
@@ -200,32 +182,14 @@ FaceChoice Choice(const InstalledFace& face, const Request& request) {
 }  // namespace
 
 std::vector<win::LOGFONTA> ListFamilies() {
-  struct Family {
-    bool japanese = false, symbol = false, fixed = true;
-  };
-  std::map<std::string, Family> families;  // by CP932 face name
+  std::map<std::string, FamilyTraits> families;  // by CP932 face name
   for (const InstalledFace& face : Installed()) {
-    Family& family = families[Utf8ToCp932(face.families.front())];
+    FamilyTraits& family = families[Utf8ToCp932(face.families.front())];
     family.japanese = family.japanese || face.japanese;
     family.symbol = family.symbol || face.symbol;
     family.fixed = family.fixed && face.fixed;
   }
-  std::vector<win::LOGFONTA> list;
-  std::set<std::string> seen;  // names that only differ past the field's end
-  for (const auto& [name, family] : families) {
-    win::LOGFONTA record;
-    CopyFaceName(name, record.lfFaceName);
-    if (!seen.insert(record.lfFaceName).second) continue;
-    record.lfWeight = win::FW_NORMAL;
-    record.lfCharSet = family.japanese ? win::SHIFTJIS_CHARSET
-                       : family.symbol ? win::SYMBOL_CHARSET
-                                       : win::ANSI_CHARSET;
-    record.lfOutPrecision = win::OUT_TT_PRECIS;
-    record.lfQuality = win::DEFAULT_QUALITY;
-    record.lfPitchAndFamily = family.fixed ? win::FIXED_PITCH : win::VARIABLE_PITCH;
-    list.push_back(record);
-  }
-  return list;
+  return FamilyRecords(families);
 }
 
 FaceChoice Resolve(const Request& request) {
