@@ -11,6 +11,7 @@
 #include "font/engine.h"
 #include "om/om.h"
 #include "plat/text.h"
+#include "support/dirs.h"
 #include "text/text_box.h"
 #include "win/gdi_text.h"
 
@@ -819,7 +820,7 @@ TEST_F(TextBox, CaptureOfBothVariantsMatchesTheGlyphMasks) {
   ASSERT_EQ(frame.width, 640);
   // Kept for a look: build-ci/tests/text_box_capture.bmp.
   omDraw::SaveScreen(Name("capture.bmp").c_str(), 640, 480);
-  std::filesystem::copy_file(Host("capture.bmp"), std::string(OM_BINARY_DIR) + "/tests/text_box_capture.bmp",
+  std::filesystem::copy_file(Host("capture.bmp"), std::string(testgame::BinaryDir()) + "/tests/text_box_capture.bmp",
                              std::filesystem::copy_options::overwrite_existing);
 
   const auto gothic = [](int32_t height) {
