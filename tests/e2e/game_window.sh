@@ -24,7 +24,7 @@ xdotool search --sync --onlyvisible --name '^Pilefall$' windowfocus --sync keydo
 presser=$!
 "$PILEFALL" --scale 1 >"$WORK/game.log" 2>&1 &
 game=$!
-id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
+id=$(wait_for_window Pilefall "$game") || fail "no window appeared: $(cat "$WORK/game.log")"
 wait_for_exit "$presser" || fail "xdotool did not press the key: $(cat "$WORK/presser.log")"
 wait "$presser" || fail "xdotool could not press the key: $(cat "$WORK/presser.log")"
 wait_frames "$OM_FRAME_TIMES" 30 "the game"

@@ -48,7 +48,7 @@ game_runs() {
   frames_reach "$OM_FRAME_TIMES" 5 && [ -z "$(box_id)" ]
 }
 wait_until 240 game_runs || { kill "$game"; fail "the game did not run after the boxes ($answered answered): $(cat "$WORK/game.log")"; }
-wid=$(wait_for_window Pilefall) || fail "the game window went away"
+wid=$(wait_for_window Pilefall "$game") || fail "the game window went away"
 xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
 xdotool key --window "$wid" Escape
 wait_for_exit "$game" 120 || { kill "$game"; fail "Escape did not end the game (frames shown: $(frames_shown "$OM_FRAME_TIMES"))"; }

@@ -7,7 +7,7 @@ N=150
 export OM_FRAME_TIMES="$WORK/frames.txt"
 "$PILEFALL" --scale 1 --record "$WORK/rec.txt" --capture "$N:$WORK/window.bmp" >"$WORK/game.log" 2>&1 &
 game=$!
-id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
+id=$(wait_for_window Pilefall "$game") || fail "no window appeared: $(cat "$WORK/game.log")"
 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
 # Keys while the piece falls (counted in the game's frames, so a slow machine
 # gives the same session): a tap, a held key, a run of taps, the down arrow held.

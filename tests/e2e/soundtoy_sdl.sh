@@ -7,7 +7,7 @@ start_xvfb 1024x768x24
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sdl.raw"
 "$BUILD_DIR/examples/soundtoy/soundtoy" --audio-capture "$out/cap.wav" > "$out/log" 2>&1 &
 toy=$!
-window=$(wait_for_window soundtoy) || fail "no window: $(cat "$out/log")"
+window=$(wait_for_window soundtoy "$toy") || fail "no window: $(cat "$out/log")"
 # Bytes SDL has played, and those of them that are not silence.
 played_bytes() { stat -c %s "$out/sdl.raw" 2>/dev/null || echo 0; }
 loud_bytes() { tr -d '\000' < "$out/sdl.raw" 2>/dev/null | wc -c; }

@@ -6,7 +6,7 @@ start_xvfb
 TOUR="$BUILD_DIR/examples/tour/tour"
 "$TOUR" --scale 1 -- scene=primitives check >"$WORK/tour.log" 2>"$WORK/err" &
 tour=$!
-id=$(wait_for_window "om tour") || fail "no window appeared: $(cat "$WORK/err")"
+id=$(wait_for_window "om tour" "$tour") || fail "no window appeared: $(cat "$WORK/err")"
 for _ in $(seq 1200); do grep -q "^tour frame=" "$WORK/tour.log" && break; sleep 0.05; done
 read -r -a scenes < <(sed -n 's/^tour: [0-9]* scenes: //p' "$WORK/tour.log")
 [ "${#scenes[@]}" -ge 12 ] || fail "the tour listed ${#scenes[@]} scenes"

@@ -5,7 +5,7 @@ start_xvfb
 
 "$PILEFALL" --scale 1 >"$WORK/first.log" 2>&1 &
 first=$!
-id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/first.log")"
+id=$(wait_for_window Pilefall "$first") || fail "no window appeared: $(cat "$WORK/first.log")"
 geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$geometry" = "640x480" ] || fail "client area is $geometry, expected 640x480"
 
