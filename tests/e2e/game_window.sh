@@ -40,7 +40,7 @@ landed=""
 floor_shows_blocks() { shoot && { near "$(cell 1)" "$(tile 5)" || near "$(cell 2)" "$(tile 5)"; }; }
 wait_until 240 floor_shows_blocks && landed=yes
 xdotool key --clearmodifiers Escape
-wait_for_exit "$game" || { kill "$game"; fail "Escape did not end the game"; }
+wait_for_exit "$game" || { kill "$game" 2>/dev/null || true; fail "Escape did not end the game"; }
 wait "$game"; expect_status 0 $? "the game after Escape"
 
 [ -n "$landed" ] || fail "no piece landed"

@@ -19,9 +19,9 @@ xdotool mousemove --window "$id" 200 150
 xdotool keydown Down; wait_frames "$OM_FRAME_TIMES" 24 "the game"; xdotool keyup Down
 captured_or_gone() { [ -s "$WORK/window.bmp" ] || gone "$game"; }
 wait_until 240 captured_or_gone
-[ -s "$WORK/window.bmp" ] || { kill "$game" 2>/dev/null; fail "the window never showed frame $N: $(cat "$WORK/game.log")"; }
+[ -s "$WORK/window.bmp" ] || { kill "$game" 2>/dev/null || true; fail "the window never showed frame $N: $(cat "$WORK/game.log")"; }
 xdotool key --window "$id" Escape
-wait_for_exit "$game" || { kill "$game"; fail "Escape did not end the game"; }
+wait_for_exit "$game" || { kill "$game" 2>/dev/null || true; fail "Escape did not end the game"; }
 wait "$game"; expect_status 0 $? "the recorded session"
 grep -q " key down LEFT" "$WORK/rec.txt" || fail "the recording has no key presses: $(head -40 "$WORK/rec.txt")"
 grep -q "^$N time " "$WORK/rec.txt" || fail "the recording has no time of frame $N"

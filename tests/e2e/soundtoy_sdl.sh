@@ -18,7 +18,7 @@ xdotool key --window "$window" 1 3 E T 2> /dev/null || true
 enough_sound() { [ "$(played_bytes)" -gt 176400 ] && [ "$(loud_bytes)" -gt 176400 ]; }
 wait_until 240 enough_sound || fail "SDL played $(played_bytes) bytes, $(loud_bytes) of them not silent: $(cat "$out/log")"
 xdotool key --window "$window" Escape 2> /dev/null || true
-wait_for_exit "$toy" || { kill "$toy"; fail "did not quit on Escape"; }
+wait_for_exit "$toy" || { kill "$toy" 2>/dev/null || true; fail "did not quit on Escape"; }
 status=0
 wait "$toy" || status=$?
 expect_status 0 "$status" "soundtoy after Escape ($(cat "$out/log"))"

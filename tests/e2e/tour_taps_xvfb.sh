@@ -41,6 +41,6 @@ visited=$(sed -n 's/^tour frame=[0-9]* scene=\([a-z]*\) .*/\1/p' "$WORK/tour.log
 [ "$visited" -eq 12 ] || fail "eleven taps went through $visited scenes, expected 12 (the first included)"
 xdotool key --clearmodifiers Escape
 for _ in $(seq 600); do kill -0 "$tour" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$tour" 2>/dev/null && { kill "$tour"; fail "Escape did not end the tour"; }
+kill -0 "$tour" 2>/dev/null && { kill "$tour" 2>/dev/null || true; fail "Escape did not end the tour"; }
 wait "$tour"; expect_status 0 $? "the tour after Escape"
 echo ok

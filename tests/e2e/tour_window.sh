@@ -40,6 +40,6 @@ primitives_shown() {
 wait_until 120 primitives_shown || fail "Right did not bring the primitives scene: the box shows $c"
 
 xdotool key --clearmodifiers Escape
-wait_for_exit "$tour" || { kill "$tour"; fail "Escape did not end the tour"; }
+wait_for_exit "$tour" || { kill "$tour" 2>/dev/null || true; fail "Escape did not end the tour"; }
 wait "$tour"; expect_status 0 $? "the tour after Escape"
 echo ok

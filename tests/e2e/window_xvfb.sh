@@ -16,6 +16,6 @@ grep -q "already running" "$WORK/second.log" || fail "the second start did not s
 
 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers Escape
-wait_for_exit "$first" || { kill "$first"; fail "Escape did not end the program"; }
+wait_for_exit "$first" || { kill "$first" 2>/dev/null || true; fail "Escape did not end the program"; }
 wait "$first"; expect_status 0 $? "the first instance after Escape"
 echo "ok"

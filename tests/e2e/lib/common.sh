@@ -58,16 +58,19 @@ wait_frames() {  # file, frames, what
 }
 
 # Starts a private Xvfb and points DISPLAY at it. Xvfb picks a free display
-# number itself (-displayfd), so parallel runs never race for one.
+# number itself (-displayfd), so parallel runs never race for one. -noreset:
+# by default the server resets when its last client leaves, and a client
+# connecting meanwhile is dropped ("cannot open display"), so a program
+# started while the test's own xdotool disconnects would find no display.
 # $1: the screen, WIDTHxHEIGHTxDEPTH (default 1280x1024x24).
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   local end=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$end" ]; do
-    # The number is complete with its newline; the server is ready once a
-    # client is answered on it.
-    if [ "$(wc -l <"$WORK/display")" -ge 1 ]; then
+    # The number is complete with its newline (the file may not even be made
+    # yet); the server is ready once a client is answered on it.
+    if [ -s "$WORK/display" ] && [ "$(wc -l <"$WORK/display")" -ge 1 ]; then
       export DISPLAY=":$(head -n 1 "$WORK/display")"
       unset SDL_VIDEODRIVER
       wait_until 60 xdotool getdisplaygeometry >/dev/null 2>&1 ||
