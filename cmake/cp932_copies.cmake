@@ -66,9 +66,18 @@ foreach(target ${om_targets})
     set(copy ${PROJECT_BINARY_DIR}/cp932/${rel})
     get_filename_component(folder ${source} DIRECTORY)
     if(NOT copy IN_LIST om_copies)
+      # The copy's #line names the original as the compiler finds it from where
+      # Ninja runs it (the build folder), not by the clone's absolute path: the
+      # copies are then the same bytes in every clone, and the compiler cache
+      # serves each clone's build from another's.
+      set(named ${source})
+      if(CMAKE_GENERATOR MATCHES "Ninja")
+        file(RELATIVE_PATH named ${CMAKE_BINARY_DIR} ${source})
+      endif()
       add_custom_command(OUTPUT ${copy}
-        COMMAND ${OM_CP932_ESCAPE} ${source} ${copy}
+        COMMAND ${OM_CP932_ESCAPE} ${named} ${copy}
         DEPENDS ${source} ${OM_CP932_ESCAPE}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         COMMENT "CP932 copy of ${rel}" VERBATIM)
       list(APPEND om_copies ${copy})
     endif()

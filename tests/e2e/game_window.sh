@@ -24,7 +24,7 @@ xdotool search --sync --onlyvisible --name '^Pilefall$' windowfocus --sync keydo
 presser=$!
 "$PILEFALL" --scale 1 >"$WORK/game.log" 2>&1 &
 game=$!
-id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
+id=$(wait_for_window Pilefall "$game") || fail "no window appeared: $(cat "$WORK/game.log")"
 wait_for_exit "$presser" || fail "xdotool did not press the key: $(cat "$WORK/presser.log")"
 wait "$presser" || fail "xdotool could not press the key: $(cat "$WORK/presser.log")"
 wait_frames "$OM_FRAME_TIMES" 30 "the game"
@@ -40,7 +40,7 @@ landed=""
 floor_shows_blocks() { shoot && { near "$(cell 1)" "$(tile 5)" || near "$(cell 2)" "$(tile 5)"; }; }
 wait_until 240 floor_shows_blocks && landed=yes
 xdotool key --clearmodifiers Escape
-wait_for_exit "$game" || { kill "$game"; fail "Escape did not end the game"; }
+wait_for_exit "$game" || { kill "$game" 2>/dev/null || true; fail "Escape did not end the game"; }
 wait "$game"; expect_status 0 $? "the game after Escape"
 
 [ -n "$landed" ] || fail "no piece landed"

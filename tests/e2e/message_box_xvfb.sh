@@ -24,13 +24,13 @@ box_and_window() {
   [ -n "$box" ] && [ -n "$main" ] || gone "$game" || grep -q "^(answered" "$WORK/game.log"
 }
 wait_until 120 box_and_window
-[ -n "$box" ] && [ -n "$main" ] || { kill "$game" 2>/dev/null; fail "no error box over the game's window appeared: $(cat "$WORK/game.log")"; }
+[ -n "$box" ] && [ -n "$main" ] || { kill "$game" 2>/dev/null || true; fail "no error box over the game's window appeared: $(cat "$WORK/game.log")"; }
 read -r bw bh bx by <<<"$(echo "$box" | tr 'x+' '  ')"
 read -r mw mh mx my <<<"$(echo "$main" | tr 'x+' '  ')"
 centre_box=$((bx + bw / 2)) centre_main=$((mx + mw / 2))
 diff=$((centre_box - centre_main)); diff=${diff#-}
-[ "$diff" -le 4 ] || { kill "$game"; fail "the box ($box) is not centred on the window ($main)"; }
-[ "$by" -ge "$my" ] && [ $((by + bh)) -le $((my + mh)) ] || { kill "$game"; fail "the box ($box) is not over the window ($main)"; }
+[ "$diff" -le 4 ] || { kill "$game" 2>/dev/null || true; fail "the box ($box) is not centred on the window ($main)"; }
+[ "$by" -ge "$my" ] && [ $((by + bh)) -le $((my + mh)) ] || { kill "$game" 2>/dev/null || true; fail "the box ($box) is not over the window ($main)"; }
 # One box per missing picture, one after the other: the game runs only when
 # frames are shown with no box left (between two boxes there is a moment
 # without any, so "no box" alone does not say the game runs).
@@ -47,11 +47,11 @@ game_runs() {
   fi
   frames_reach "$OM_FRAME_TIMES" 5 && [ -z "$(box_id)" ]
 }
-wait_until 240 game_runs || { kill "$game"; fail "the game did not run after the boxes ($answered answered): $(cat "$WORK/game.log")"; }
-wid=$(wait_for_window Pilefall) || fail "the game window went away"
+wait_until 240 game_runs || { kill "$game" 2>/dev/null || true; fail "the game did not run after the boxes ($answered answered): $(cat "$WORK/game.log")"; }
+wid=$(wait_for_window Pilefall "$game") || fail "the game window went away"
 xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
 xdotool key --window "$wid" Escape
-wait_for_exit "$game" 120 || { kill "$game"; fail "Escape did not end the game (frames shown: $(frames_shown "$OM_FRAME_TIMES"))"; }
+wait_for_exit "$game" 120 || { kill "$game" 2>/dev/null || true; fail "Escape did not end the game (frames shown: $(frames_shown "$OM_FRAME_TIMES"))"; }
 set +e; wait "$game"; status=$?; set -e
 expect_status 1 "$status" "a run that showed error boxes"
 grep -q "cannot read .*bare/bmp/block.bmp" "$WORK/game.log" || fail "the missing picture's path is not on stderr: $(cat "$WORK/game.log")"

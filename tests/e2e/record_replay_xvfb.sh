@@ -7,7 +7,7 @@ N=150
 export OM_FRAME_TIMES="$WORK/frames.txt"
 "$PILEFALL" --scale 1 --record "$WORK/rec.txt" --capture "$N:$WORK/window.bmp" >"$WORK/game.log" 2>&1 &
 game=$!
-id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/game.log")"
+id=$(wait_for_window Pilefall "$game") || fail "no window appeared: $(cat "$WORK/game.log")"
 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
 # Keys while the piece falls (counted in the game's frames, so a slow machine
 # gives the same session): a tap, a held key, a run of taps, the down arrow held.
@@ -19,9 +19,9 @@ xdotool mousemove --window "$id" 200 150
 xdotool keydown Down; wait_frames "$OM_FRAME_TIMES" 24 "the game"; xdotool keyup Down
 captured_or_gone() { [ -s "$WORK/window.bmp" ] || gone "$game"; }
 wait_until 240 captured_or_gone
-[ -s "$WORK/window.bmp" ] || { kill "$game" 2>/dev/null; fail "the window never showed frame $N: $(cat "$WORK/game.log")"; }
+[ -s "$WORK/window.bmp" ] || { kill "$game" 2>/dev/null || true; fail "the window never showed frame $N: $(cat "$WORK/game.log")"; }
 xdotool key --window "$id" Escape
-wait_for_exit "$game" || { kill "$game"; fail "Escape did not end the game"; }
+wait_for_exit "$game" || { kill "$game" 2>/dev/null || true; fail "Escape did not end the game"; }
 wait "$game"; expect_status 0 $? "the recorded session"
 grep -q " key down LEFT" "$WORK/rec.txt" || fail "the recording has no key presses: $(head -40 "$WORK/rec.txt")"
 grep -q "^$N time " "$WORK/rec.txt" || fail "the recording has no time of frame $N"

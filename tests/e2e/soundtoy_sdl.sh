@@ -7,7 +7,7 @@ start_xvfb 1024x768x24
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sdl.raw"
 "$BUILD_DIR/examples/soundtoy/soundtoy" --audio-capture "$out/cap.wav" > "$out/log" 2>&1 &
 toy=$!
-window=$(wait_for_window soundtoy) || fail "no window: $(cat "$out/log")"
+window=$(wait_for_window soundtoy "$toy") || fail "no window: $(cat "$out/log")"
 # Bytes SDL has played, and those of them that are not silence.
 played_bytes() { stat -c %s "$out/sdl.raw" 2>/dev/null || echo 0; }
 loud_bytes() { tr -d '\000' < "$out/sdl.raw" 2>/dev/null | wc -c; }
@@ -18,7 +18,7 @@ xdotool key --window "$window" 1 3 E T 2> /dev/null || true
 enough_sound() { [ "$(played_bytes)" -gt 176400 ] && [ "$(loud_bytes)" -gt 176400 ]; }
 wait_until 240 enough_sound || fail "SDL played $(played_bytes) bytes, $(loud_bytes) of them not silent: $(cat "$out/log")"
 xdotool key --window "$window" Escape 2> /dev/null || true
-wait_for_exit "$toy" || { kill "$toy"; fail "did not quit on Escape"; }
+wait_for_exit "$toy" || { kill "$toy" 2>/dev/null || true; fail "did not quit on Escape"; }
 status=0
 wait "$toy" || status=$?
 expect_status 0 "$status" "soundtoy after Escape ($(cat "$out/log"))"

@@ -6,7 +6,7 @@ start_xvfb
 TOUR="$BUILD_DIR/examples/tour/tour"
 "$TOUR" --scale 1 -- scene=primitives check >"$WORK/tour.log" 2>"$WORK/err" &
 tour=$!
-id=$(wait_for_window "om tour") || fail "no window appeared: $(cat "$WORK/err")"
+id=$(wait_for_window "om tour" "$tour") || fail "no window appeared: $(cat "$WORK/err")"
 for _ in $(seq 1200); do grep -q "^tour frame=" "$WORK/tour.log" && break; sleep 0.05; done
 read -r -a scenes < <(sed -n 's/^tour: [0-9]* scenes: //p' "$WORK/tour.log")
 [ "${#scenes[@]}" -ge 12 ] || fail "the tour listed ${#scenes[@]} scenes"
@@ -41,6 +41,6 @@ visited=$(sed -n 's/^tour frame=[0-9]* scene=\([a-z]*\) .*/\1/p' "$WORK/tour.log
 [ "$visited" -eq 12 ] || fail "eleven taps went through $visited scenes, expected 12 (the first included)"
 xdotool key --clearmodifiers Escape
 for _ in $(seq 600); do kill -0 "$tour" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$tour" 2>/dev/null && { kill "$tour"; fail "Escape did not end the tour"; }
+kill -0 "$tour" 2>/dev/null && { kill "$tour" 2>/dev/null || true; fail "Escape did not end the tour"; }
 wait "$tour"; expect_status 0 $? "the tour after Escape"
 echo ok

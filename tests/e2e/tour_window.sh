@@ -13,7 +13,7 @@ near() {  # "r,g,b" "r,g,b": every channel within 12
 export OM_FRAME_TIMES="$WORK/frames.txt"
 "$TOUR" --scale 1 >"$WORK/tour.log" 2>&1 &
 tour=$!
-id=$(wait_for_window "om tour") || fail "no window appeared: $(cat "$WORK/tour.log")"
+id=$(wait_for_window "om tour" "$tour") || fail "no window appeared: $(cat "$WORK/tour.log")"
 geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$geometry" = "640x480" ] || fail "client area is $geometry, expected 640x480"
 shoot() { xwd -silent -id "$id" | "$CONVERT" xwd:- "$WORK/screen.png" 2>/dev/null; }
@@ -40,6 +40,6 @@ primitives_shown() {
 wait_until 120 primitives_shown || fail "Right did not bring the primitives scene: the box shows $c"
 
 xdotool key --clearmodifiers Escape
-wait_for_exit "$tour" || { kill "$tour"; fail "Escape did not end the tour"; }
+wait_for_exit "$tour" || { kill "$tour" 2>/dev/null || true; fail "Escape did not end the tour"; }
 wait "$tour"; expect_status 0 $? "the tour after Escape"
 echo ok

@@ -31,7 +31,7 @@ check() {
   "$PILEFALL" --scale "$scale" --capture 20:"$run/frame.bmp" >"$run/log" 2>&1 &
   local game=$!
   local id
-  id=$(wait_for_window Pilefall) || fail "no window appeared at scale $scale: $(cat "$run/log")"
+  id=$(wait_for_window Pilefall "$game") || fail "no window appeared at scale $scale: $(cat "$run/log")"
   wait_until 120 test -s "$run/frame.bmp" || fail "no capture written at scale $scale: $(cat "$run/log")"
   # Frame 20 has gone to the window once the next one is shown.
   wait_until 120 frames_reach "$OM_FRAME_TIMES" 22 || fail "the window stopped at frame $(frames_shown "$OM_FRAME_TIMES")"
@@ -110,7 +110,7 @@ check 1 1500x1100
 # Scale 16 does not fit 2048 x 1536: the largest that does is 3.
 "$PILEFALL" --scale 16 >"$WORK/big.log" 2>&1 &
 game=$!
-id=$(wait_for_window Pilefall) || fail "no window appeared at --scale 16: $(cat "$WORK/big.log")"
+id=$(wait_for_window Pilefall "$game") || fail "no window appeared at --scale 16: $(cat "$WORK/big.log")"
 [ "$(geometry "$id")" = "1920x1440" ] || fail "--scale 16 gave a window of $(geometry "$id"), expected 1920x1440"
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true

@@ -5,7 +5,7 @@ start_xvfb
 
 "$PILEFALL" --scale 1 >"$WORK/first.log" 2>&1 &
 first=$!
-id=$(wait_for_window Pilefall) || fail "no window appeared: $(cat "$WORK/first.log")"
+id=$(wait_for_window Pilefall "$first") || fail "no window appeared: $(cat "$WORK/first.log")"
 geometry=$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$geometry" = "640x480" ] || fail "client area is $geometry, expected 640x480"
 
@@ -16,6 +16,6 @@ grep -q "already running" "$WORK/second.log" || fail "the second start did not s
 
 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers Escape
-wait_for_exit "$first" || { kill "$first"; fail "Escape did not end the program"; }
+wait_for_exit "$first" || { kill "$first" 2>/dev/null || true; fail "Escape did not end the program"; }
 wait "$first"; expect_status 0 $? "the first instance after Escape"
 echo "ok"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/bmp_file.h"
+#include "support/dirs.h"
 #include "support/test_game.h"
 
 using testgame::Picture;
@@ -17,8 +18,8 @@ using testgame::Rgb;
 
 namespace {
 
-const std::string Program = std::string(OM_BINARY_DIR) + "/src/game/pilefall";
-const std::string Pictures = std::string(OM_BINARY_DIR) + "/src/game/bmp/";
+const std::string Program = std::string(testgame::BinaryDir()) + "/src/game/pilefall";
+const std::string Pictures = std::string(testgame::BinaryDir()) + "/src/game/bmp/";
 
 struct Outcome {
   int32_t status = -1;

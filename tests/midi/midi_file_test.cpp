@@ -8,6 +8,7 @@
 
 #include "platform/winmm/midi_file.h"
 #include "sound/sound_support.h"
+#include "support/dirs.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ const std::map<std::string, Expect> Corpus = {
 };
 
 TEST(MidiCorpus, EveryFileLoadsAsExpectedOrIsRefused) {
-  const std::filesystem::path root = std::filesystem::path(OM_TESTDATA_DIR) / "midi";
+  const std::filesystem::path root = std::filesystem::path(testgame::TestdataDir()) / "midi";
   size_t seen = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.path().extension() != ".mid") continue;
@@ -83,7 +84,7 @@ TEST(MidiCorpus, EveryFileLoadsAsExpectedOrIsRefused) {
 }
 
 TEST(MidiCorpus, SysExBodiesAreKeptWithoutTheirFraming) {
-  std::ifstream f(std::filesystem::path(OM_TESTDATA_DIR) / "midi/jazz-soft/test-sysex-7e-09-01-gm1-enable.mid",
+  std::ifstream f(std::filesystem::path(testgame::TestdataDir()) / "midi/jazz-soft/test-sysex-7e-09-01-gm1-enable.mid",
                   std::ios::binary);
   const plat::midi::Song song = ParseOk(std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {}));
   ASSERT_EQ(song.events.size(), 1u);

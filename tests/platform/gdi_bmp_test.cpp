@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
+#include "support/dirs.h"
 
 using displaytest::DisplayTest;
 
@@ -22,7 +23,7 @@ win::HGDIOBJ LoadFile(const fs::path& p) {
 
 TEST(BmpCorpus, GoodFilesLoadAndMatchTheTrueColourPicture) {
   plat::test::Reset();
-  const fs::path dir = fs::path(OM_TESTDATA_DIR) / "bmpsuite";
+  const fs::path dir = fs::path(testgame::TestdataDir()) / "bmpsuite";
   win::HGDIOBJ reference = LoadFile(dir / "g" / "rgb24.bmp");
   ASSERT_NE(reference, nullptr);
   win::BITMAP ref;
@@ -48,7 +49,7 @@ TEST(BmpCorpus, GoodFilesLoadAndMatchTheTrueColourPicture) {
 
 TEST(BmpCorpus, QuestionableAndBadFilesNeverCrash) {
   plat::test::Reset();
-  const fs::path dir = fs::path(OM_TESTDATA_DIR) / "bmpsuite";
+  const fs::path dir = fs::path(testgame::TestdataDir()) / "bmpsuite";
   int32_t refused = 0;
   for (const char* folder : {"q", "b"})
     for (const auto& e : fs::directory_iterator(dir / folder)) {

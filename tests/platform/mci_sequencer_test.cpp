@@ -8,6 +8,7 @@
 #include "plat/platform.h"
 #include "plat/test.h"
 #include "sound/sound_support.h"
+#include "support/dirs.h"
 #include "support/test_game.h"
 #include "win/mci.h"
 #include "win/user.h"
@@ -166,7 +167,7 @@ TEST_F(Mci, PauseKeepsThePositionAndResumeGoesOn) {
 }
 
 TEST_F(Mci, EveryCorpusFilePlaysToItsEndOrIsRefused) {
-  const std::filesystem::path root = std::filesystem::path(OM_TESTDATA_DIR) / "midi";
+  const std::filesystem::path root = std::filesystem::path(testgame::TestdataDir()) / "midi";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.path().extension() != ".mid") continue;
     const std::string rel = std::filesystem::relative(entry.path(), root).string();

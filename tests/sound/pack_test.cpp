@@ -13,6 +13,7 @@
 #include "plat/test.h"
 #include "plat/text.h"
 #include "sound/sound_support.h"
+#include "support/dirs.h"
 #include "support/test_game.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(SoundPacks, AnEmptyFolderMeansTheProgramDirectory) {
 
 TEST_F(SoundPacks, SearchSkipsLongFormatBlocksAndEmptyEntries) {
   const std::filesystem::path alaw =
-      std::filesystem::path(OM_TESTDATA_DIR) / "wav/rochars-wavefile/A-Law-8kHz-markers-1c-encoded-clear-headers.wav";
+      std::filesystem::path(testgame::TestdataDir()) / "wav/rochars-wavefile/A-Law-8kHz-markers-1c-encoded-clear-headers.wav";
   std::filesystem::copy_file(alaw, folder_.Host("alaw.wav"));
   folder_.Write("broken.wav", "RIFF....WAVEjunk");
   const std::string pack = folder_.Rel("s.pak");

@@ -12,6 +12,7 @@
 #include "plat/paths.h"
 #include "plat/test.h"
 #include "sound/sound_support.h"
+#include "support/dirs.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ const std::map<std::string, CorpusFile> Corpus = {
 };
 
 TEST(WaveCorpus, EveryFileReadsOrFailsCleanlyAndLoadsOnlyWhenPlayable) {
-  const std::filesystem::path root = std::filesystem::path(OM_TESTDATA_DIR) / "wav";
+  const std::filesystem::path root = std::filesystem::path(testgame::TestdataDir()) / "wav";
   ASSERT_TRUE(std::filesystem::exists(root));
   soundtest::StartSound();
   soundtest::ProgramFolder folder;

@@ -11,6 +11,7 @@
 #include "font/engine.h"
 #include "om/om.h"
 #include "plat/text.h"
+#include "support/dirs.h"
 #include "text/text_box.h"
 #include "win/gdi_text.h"
 
@@ -820,7 +821,7 @@ TEST_F(TextBox, CaptureOfBothVariantsMatchesTheGlyphMasks) {
   // Kept for a look: build-ci/tests/text_box_capture.bmp.
   omDraw::SaveScreen(Name("capture.bmp").c_str(), 640, 480);
   // Removed first: the Windows runtime's copy refuses to overwrite, whatever the options say.
-  const std::string kept = std::string(OM_BINARY_DIR) + "/tests/text_box_capture.bmp";
+  const std::string kept = std::string(testgame::BinaryDir()) + "/tests/text_box_capture.bmp";
   std::filesystem::remove(kept);
   std::filesystem::copy_file(Host("capture.bmp"), kept);
 

@@ -14,6 +14,7 @@
 
 #include "display/display_fixture.h"
 #include "sound/sound_support.h"
+#include "support/dirs.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 // Runs ompack with its output to a file; returns its exit status.
 int Ompack(const std::string& args, std::string* output = nullptr) {
-  const std::string log = std::string(OM_BINARY_DIR) + "/tests/ompack_test." + std::to_string(getpid()) + ".log";
-  const std::string command = std::string(OM_BINARY_DIR) + "/tools/ompack/ompack " + args + " >" + Quote(log) + " 2>&1";
+  const std::string log = std::string(testgame::BinaryDir()) + "/tests/ompack_test." + std::to_string(getpid()) + ".log";
+  const std::string command = std::string(testgame::BinaryDir()) + "/tools/ompack/ompack " + args + " >" + Quote(log) + " 2>&1";
   const int status = std::system(command.c_str());
   if (output) *output = testgame::ReadFile(log);
   std::remove(log.c_str());
@@ -40,7 +41,7 @@ long OmpackPeakKb(const std::string& args) {
       "python3 -c 'import resource, subprocess, sys; "
       "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL); "
       "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' " +
-      std::string(OM_BINARY_DIR) + "/tools/ompack/ompack " + args;
+      std::string(testgame::BinaryDir()) + "/tools/ompack/ompack " + args;
   std::FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
   long kb = -1;

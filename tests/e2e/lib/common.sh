@@ -13,7 +13,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure in a real-window test also says how its X server is, since a
+# program that finds no display fails for the server's sake.
+xvfb_state() {
+  [ -n "$XVFB_PID" ] || return 0
+  if kill -0 "$XVFB_PID" 2>/dev/null; then
+    echo "(Xvfb on ${DISPLAY:-?} is running)"
+  else
+    echo "(Xvfb on ${DISPLAY:-?} has ended: $(tail -5 "$WORK/xvfb.log" 2>/dev/null))"
+  fi
+}
+fail() { echo "FAIL: $* $(xvfb_state)" >&2; exit 1; }
 expect_status() {  # expected, actual, what
   [ "$1" = "$2" ] || fail "$3: exit status $2, expected $1"
 }
@@ -48,16 +58,23 @@ wait_frames() {  # file, frames, what
 }
 
 # Starts a private Xvfb and points DISPLAY at it. Xvfb picks a free display
-# number itself (-displayfd), so parallel runs never race for one.
+# number itself (-displayfd), so parallel runs never race for one. -noreset:
+# by default the server resets when its last client leaves, and a client
+# connecting meanwhile is dropped ("cannot open display"), so a program
+# started while the test's own xdotool disconnects would find no display.
 # $1: the screen, WIDTHxHEIGHTxDEPTH (default 1280x1024x24).
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   local end=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$end" ]; do
-    if [ -s "$WORK/display" ]; then
+    # The number is complete with its newline (the file may not even be made
+    # yet); the server is ready once a client is answered on it.
+    if [ -s "$WORK/display" ] && [ "$(wc -l <"$WORK/display")" -ge 1 ]; then
       export DISPLAY=":$(head -n 1 "$WORK/display")"
       unset SDL_VIDEODRIVER
+      wait_until 60 xdotool getdisplaygeometry >/dev/null 2>&1 ||
+        fail "Xvfb announced $DISPLAY but does not answer there: $(cat "$WORK/xvfb.log")"
       return 0
     fi
     kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -66,19 +83,23 @@ start_xvfb() {
   fail "could not start Xvfb: $(cat "$WORK/xvfb.log")"
 }
 
+# Process $1 has ended (one not yet waited for still answers kill -0).
+gone() { ! kill -0 "$1" 2>/dev/null || [[ "$(ps -o stat= -p "$1" 2>/dev/null)" == Z* ]]; }
+
 # Waits until a window titled $1 is mapped (a slow machine under the sanitizers
-# can take many seconds to start); prints its id.
+# can take many seconds to start); prints its id. With $2, the program's
+# process, the wait ends as soon as that program has ended without one.
 window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 wait_for_window() {
   local id="" end=$((SECONDS + 120))
   while [ "$SECONDS" -lt "$end" ]; do
     id=$(window_id "$1" || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
+    [ -n "${2:-}" ] && gone "$2" && return 1
     sleep 0.05
   done
   return 1
 }
 
 # Waits until process $1 has ended (limit $2 seconds, default 120).
-gone() { ! kill -0 "$1" 2>/dev/null; }
 wait_for_exit() { wait_until "${2:-120}" gone "$1"; }
