@@ -159,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int64_t pixels = std::max<int64_t>(seen.right - seen.left, 0) * std::max<int64_t>(seen.bottom - seen.top, 0);
         if (s.o >= 0 && s.o < 512)
           pixels = std::min<int64_t>(pixels, int64_t{DrawObjectTable[s.o].width} * DrawObjectTable[s.o].height);
-        pixels = std::min(pixels, std::max<int64_t>(int64_t{s.sx2} - s.sx1, 0) * std::max<int64_t>(int64_t{s.sy2} - s.sy1, 0));
+        const auto side = [](int64_t from, int64_t to) { return std::clamp<int64_t>(to - from, 0, 1 << 20); };
+        pixels = std::min(pixels, side(s.sx1, s.sx2) * side(s.sy1, s.sy2));
         const int64_t cost = pixels * std::popcount(static_cast<uint32_t>(d) & 0xFF);
         if (cost > glowBudget) break;
         glowBudget -= cost;
