@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ddraw/objects.h"
 #include "fuzz_support.h"
 #include "om/om.h"
 
@@ -105,33 +106,35 @@ inline Area Anywhere() {
           std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()};
 }
 
-// The back buffer's pixels, copied before a call and compared after it.
+// A surface's pixels (the back buffer's unless told), copied before a call and
+// compared after it. They are read from the surface's memory, not through a lock:
+// while a font holds the back buffer's device context a lock is refused.
 class Guard {
  public:
-  // Takes a copy of the back buffer.
-  void Take() {
+  void Take(win::IDirectDrawSurface* s = ScreenState.BackBuffer) {
     before_.clear();
-    win::IDirectDrawSurface* s = ScreenState.BackBuffer;
-    win::DDSURFACEDESC desc;
-    if (!s || s->Lock(nullptr, &desc, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return;
-    width_ = static_cast<int32_t>(desc.dwWidth);
-    height_ = static_cast<int32_t>(desc.dwHeight);
-    bytes_ = static_cast<int32_t>(desc.ddpfPixelFormat.dwRGBBitCount / 8);
+    surface_ = s;
+    if (!s) return;
+    const plat::PixelTarget t = static_cast<plat::display::Surface*>(s)->Target();
+    if (!t.Valid()) return;
+    width_ = t.width;
+    height_ = t.height;
+    bytes_ = t.format.Bytes();
     row_ = static_cast<size_t>(width_) * static_cast<size_t>(bytes_);
     before_.resize(row_ * static_cast<size_t>(height_));
     for (int32_t y = 0; y < height_; ++y)
-      std::memcpy(&before_[row_ * static_cast<size_t>(y)], static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch,
-                  row_);
-    s->Unlock(desc.lpSurface);
+      std::memcpy(&before_[row_ * static_cast<size_t>(y)], t.pixels + static_cast<ptrdiff_t>(y) * t.pitch, row_);
   }
   // Aborts when a pixel outside `allowed` changed since Take.
   void Check(const Area& allowed, const char* call) const {
     if (before_.empty()) return;
-    win::IDirectDrawSurface* s = ScreenState.BackBuffer;
-    win::DDSURFACEDESC desc;
-    if (!s || s->Lock(nullptr, &desc, win::DDLOCK_WAIT, nullptr) != win::DD_OK) return;
+    const plat::PixelTarget t = static_cast<plat::display::Surface*>(surface_)->Target();
+    if (t.width != width_ || t.height != height_) {
+      std::fprintf(stderr, "%s changed the size of a surface\n", call);
+      std::abort();
+    }
     for (int32_t y = 0; y < height_; ++y) {
-      const uint8_t* now = static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch;
+      const uint8_t* now = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch;
       const uint8_t* was = &before_[row_ * static_cast<size_t>(y)];
       if (std::memcmp(now, was, row_) == 0) continue;
       for (int32_t x = 0; x < width_; ++x) {
@@ -143,10 +146,10 @@ class Guard {
         std::abort();
       }
     }
-    s->Unlock(desc.lpSurface);
   }
 
  private:
+  win::IDirectDrawSurface* surface_ = nullptr;
   std::vector<uint8_t> before_;
   int32_t width_ = 0, height_ = 0, bytes_ = 0;
   size_t row_ = 0;
@@ -182,6 +185,8 @@ inline void MakeObjectsOnce() {
   // The overlay's page and backdrop tile, loaded by the calls that use them.
   Write("page.bmp", Bmp24(64, 200, 0x336699));
   Write("tile.bmp", Bmp24(64, 48, 0x996633));
+  // The transition tiles: ten 64 x 48 tiles side by side.
+  Write("strip.bmp", Bmp24(640, 48, 0x669933));
   omDraw::SetKeyColor(0);
   for (const auto& [w, h] : {std::pair{48, 40}, std::pair{640, 480}}) {
     const int32_t n = omDraw::CreateObject(w, h, 1);

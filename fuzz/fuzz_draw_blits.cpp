@@ -2,7 +2,9 @@
 // primitives, pixel access and transitions: the input is a sequence of calls with
 // hostile arguments. After each call the back buffer may have changed only where
 // the call may write: inside ClipRect for the clipped blits, inside its own
-// rectangle for the fills and filters.
+// rectangle for the fills and filters, around its own points for the GDI
+// primitives; a blit into an object only inside ClipRect of that object. The
+// filters' noise positions stay inside NoiseTable.
 #include "fuzz_calls.h"
 
 namespace {
@@ -14,6 +16,22 @@ Area SizeArea(int64_t x, int64_t y, int64_t w, int64_t h) { return {x, y, x + w,
 Area Meet(const Area& a, const Area& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
+// A rectangle in either orientation, widened by `reach` on every side (a GDI pen's half width and more).
+Area Around(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t reach) {
+  return {std::min(x1, x2) - reach, std::min(y1, y2) - reach, std::max(x1, x2) + reach + 1, std::max(y1, y2) + reach + 1};
+}
+// The surface of a drawing object, or none for a free or impossible number.
+win::IDirectDrawSurface* ObjectSurface(int32_t n) { return n >= 0 && n < 512 ? DrawObjectTable[n].surface : nullptr; }
+
+void CheckNoise(const char* call) {
+  for (const int32_t q : {FilterState.flameNoise, FilterState.flameCoolNoise, FilterState.grainNoise,
+                          FilterState.grainChannelsNoise}) {
+    if (q < 0 || q >= NoiseTableSize) {
+      std::fprintf(stderr, "%s left a noise position at %d\n", call, q);
+      std::abort();
+    }
+  }
+}
 
 }  // namespace
 
@@ -22,12 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::MakeObjectsOnce();
   fuzz::ResetBetweenInputs();
   fuzz::Reader in(data, size);
-  fuzz::Guard guard;
+  fuzz::Guard guard, objectGuard;
   for (int call = 0; call < 24 && in.More(); ++call) {
     const uint8_t op = in.Byte();
     guard.Take();
+    objectGuard.Take(nullptr);
     const Area clip = fuzz::ClipArea();
-    Area allowed{0, 0, 0, 0};
+    Area allowed{0, 0, 0, 0}, allowedInObject{0, 0, 0, 0};
     const char* name = "?";
     auto I = [&] { return in.Int(); };
     auto F = [&] { return in.Float(); };
@@ -53,9 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 3: {
         const int32_t d = O(), x = I(), y = I(), o = O(), l = I(), t = I(), r = I(), b = I();
+        // The object-to-object blits clip against ClipRect, not against the destination's size.
+        objectGuard.Take(ObjectSurface(d));
         if (op & 64) omDraw::DrawKeyedToObject(d, x, y, o, l, t, r, b);
         else omDraw::DrawOpaqueToObject(d, x, y, o, l, t, r, b);
-        name = "DrawToObject";
+        name = "DrawToObject", allowedInObject = clip;
         break;
       }
       case 4: {
@@ -221,13 +242,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 28: {
         const int32_t l = I(), t = I(), r = I(), b = I();
         omDraw::InvertBox(l, t, r, b);
-        name = "InvertBox", allowed = fuzz::Anywhere();
+        name = "InvertBox", allowed = RectArea(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
         break;
       }
       case 29: {
         const int32_t x = I(), y = I();
         omDraw::PutPixel(x, y, in.Raw32());
-        name = "PutPixel", allowed = fuzz::Anywhere();
+        name = "PutPixel", allowed = SizeArea(x, y, 1, 1);
         break;
       }
       case 30: {
@@ -241,15 +262,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 31: {
         const int32_t x1 = I(), y1 = I(), x2 = I(), y2 = I();
         const uint32_t c = in.Raw32();
-        omDraw::DrawLine(x1, y1, x2, y2, c, in.Byte() % 8 - 1);
-        name = "DrawLine", allowed = fuzz::Anywhere();
+        const int32_t pen = in.Byte() % 8 - 1;
+        omDraw::DrawLine(x1, y1, x2, y2, c, pen);
+        name = "DrawLine", allowed = Around(x1, y1, x2, y2, std::max(pen, 1));
         break;
       }
       case 32: {
         const int32_t l = I(), t = I(), r = I(), b = I();
         const uint32_t f = in.Raw32(), o = in.Raw32();
-        omDraw::DrawBox(l, t, r, b, f, o, in.Byte() % 8 - 1);
-        name = "DrawBox", allowed = fuzz::Anywhere();
+        const int32_t pen = in.Byte() % 8 - 1;
+        omDraw::DrawBox(l, t, r, b, f, o, pen);
+        name = "DrawBox", allowed = Around(l, t, r, b, std::max(pen, 1));
         break;
       }
       case 33: {
@@ -257,21 +280,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t n = in.Byte() % 9;
         for (int32_t i = 0; i < n; ++i) points[i] = {I(), I()};
         const uint32_t c = in.Raw32();
-        if (op & 64) omDraw::DrawBezier(points, n - (n > 0 ? (n - 1) % 3 : 0), c, in.Byte() % 4);
-        else omDraw::DrawPolygon(points, n, c, in.Raw32(), in.Byte() % 4, in.Byte() % 3);
-        name = "DrawPolygon", allowed = fuzz::Anywhere();
+        // Both stay inside their points' bounding box (a Bezier curve inside its control points' hull).
+        int32_t pen = 0;
+        if (op & 64) {
+          pen = in.Byte() % 4;
+          omDraw::DrawBezier(points, n - (n > 0 ? (n - 1) % 3 : 0), c, pen);
+        } else {
+          const uint32_t back = in.Raw32();
+          pen = in.Byte() % 4;
+          omDraw::DrawPolygon(points, n, c, back, pen, in.Byte() % 3);
+        }
+        allowed = {0, 0, 0, 0};
+        if (n > 0) {
+          allowed = Around(points[0].x, points[0].y, points[0].x, points[0].y, std::max(pen, 1));
+          for (int32_t i = 1; i < n; ++i) {
+            const Area a = Around(points[i].x, points[i].y, points[i].x, points[i].y, std::max(pen, 1));
+            allowed = {std::min(allowed.left, a.left), std::min(allowed.top, a.top), std::max(allowed.right, a.right),
+                       std::max(allowed.bottom, a.bottom)};
+          }
+        }
+        name = op & 64 ? "DrawBezier" : "DrawPolygon";
         break;
       }
       case 34: {
         const int32_t o = O(), l = I(), t = I(), r = I(), b = I();
+        // The copy lands at the object's top left, as large as the rectangle.
+        objectGuard.Take(ObjectSurface(o));
         omDraw::GrabScreen(o, l, t, r, b);
-        name = "GrabScreen";
+        name = "GrabScreen", allowedInObject = {0, 0, int64_t{r} - l, int64_t{b} - t};
         break;
       }
       case 35: {
         // The kind and band count are the game's own fields: any value.
+        static const int32_t tiles = omDraw::SetTransitionTiles(fuzz::Rel("strip.bmp").c_str());
         TransitionState.Kind = in.Byte() % 14;
         TransitionState.Bands = I();
+        TransitionState.TileObject = op & 128 ? tiles : O();
         if (op & 64) omDraw::BeginTransitionIn();
         else omDraw::BeginTransitionOut();
         for (int k = in.Byte() % 12; k > 0; --k) omDraw::Present();
@@ -302,6 +346,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     guard.Check(allowed, name);
+    objectGuard.Check(allowedInObject, name);
+    CheckNoise(name);
   }
   FrameState.FrameSeconds = 0.0f;
   return 0;

@@ -3,6 +3,8 @@
 // NaN, infinite or huge, angles, zooms and speeds at the limits, ClipRect
 // anywhere). After each call the back buffer may have changed only inside
 // ClipRect (the tunnel: inside its grid), and the noise position stays in 0..9999.
+#include <bit>
+
 #include "fuzz_calls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetBetweenInputs();
   fuzz::Reader in(data, size);
   fuzz::Guard guard;
+  // The glow costs up to 31 steps a lit pixel and direction: a full screen in all eight
+  // directions is 10 ms in a default build but 20 s under the fuzzer's comparison tracing.
+  // An input may glow over as many pixels x directions as one full screen in one direction.
+  int64_t glowBudget = int64_t{640} * 480;
   for (int call = 0; call < 24 && in.More(); ++call) {
     const uint8_t op = in.Byte();
     guard.Take();
@@ -146,8 +152,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 15: {
         const int32_t x = I(), y = I(), r = I(), g = I(), b = I(), d = I(), drawSource = I();
         const Source s = S();
-        omDraw::GlowRays(x, y, r, g, b, d, drawSource, s.o, s.sx1, s.sy1, s.sx2, s.sy2);
         name = "GlowRays";
+        // At most the pixels of the source rectangle, of the object and of ClipRect inside the screen glow.
+        const fuzz::Area seen{std::max<int64_t>(ClipRect.left, 0), std::max<int64_t>(ClipRect.top, 0),
+                              std::min<int64_t>(ClipRect.right, 640), std::min<int64_t>(ClipRect.bottom, 480)};
+        int64_t pixels = std::max<int64_t>(seen.right - seen.left, 0) * std::max<int64_t>(seen.bottom - seen.top, 0);
+        if (s.o >= 0 && s.o < 512)
+          pixels = std::min<int64_t>(pixels, int64_t{DrawObjectTable[s.o].width} * DrawObjectTable[s.o].height);
+        const auto side = [](int64_t from, int64_t to) { return std::clamp<int64_t>(to - from, 0, 1 << 20); };
+        pixels = std::min(pixels, side(s.sx1, s.sx2) * side(s.sy1, s.sy2));
+        const int64_t cost = pixels * std::popcount(static_cast<uint32_t>(d) & 0xFF);
+        if (cost > glowBudget) break;
+        glowBudget -= cost;
+        omDraw::GlowRays(x, y, r, g, b, d, drawSource, s.o, s.sx1, s.sy1, s.sx2, s.sy2);
         break;
       }
       case 16: {

@@ -1,22 +1,31 @@
 // Text and text boxes as a sequence of calls with hostile arguments: positions
 // and rectangles at the int limits, font heights and angles at the limits,
-// truncated double-byte text and very long strings. The glyph rectangles of a
-// box never exceed the table (GlyphRectCount <= 3200).
+// truncated double-byte text and very long strings, ClipRect anywhere. The glyph
+// rectangles of a box never exceed the table (GlyphRectCount <= 3200); text boxes
+// and their reveal write to the back buffer only inside ClipRect (they blit), a
+// string in a rectangle only inside that rectangle, the rest of the text through
+// GDI anywhere on the back buffer; fonts, colours, measuring and preparing write
+// nothing there.
 #include "fuzz_calls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StartOnce(true);
   static const bool fonts = (omDraw::ListFonts(), true);
   (void)fonts;
+  fuzz::MakeObjectsOnce();  // the pattern ResetBetweenInputs paints, so that any write shows
   fuzz::ResetBetweenInputs();
   fuzz::Reader in(data, size);
+  fuzz::Guard guard;
   auto I = [&] { return in.Int(); };
   // Font sizes are bounded by what a screen can show, angles are not.
   auto Height = [&] { return static_cast<int32_t>(in.Byte() % 80) - 8; };
   for (int call = 0; call < 16 && in.More(); ++call) {
     const uint8_t op = in.Byte();
     const char* name = "?";
-    switch (op % 14) {
+    guard.Take();
+    const fuzz::Area clip = fuzz::ClipArea();
+    fuzz::Area allowed{0, 0, 0, 0};
+    switch (op % 16) {
       case 0: {
         const int32_t face = I(), h = Height(), angle = I(), weight = I();
         const uint8_t style = in.Byte();
@@ -42,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 3: {
         const int32_t x = I(), y = I();
         omDraw::DrawString(x, y, in.Text().c_str());
-        name = "DrawString";
+        name = "DrawString", allowed = fuzz::Anywhere();
         break;
       }
       case 4: {
         const int32_t l = I(), t = I(), r = I(), b = I();
         const std::string text = in.Text();
         omDraw::DrawStringInRect(l, t, r, b, text.c_str(), I() % 4);
-        name = "DrawStringInRect";
+        name = "DrawStringInRect", allowed = {l, t, r, b};
         break;
       }
       case 5: {
@@ -64,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         omDraw::ReleaseFont();  // the debug text selects and releases a font of its own
         if (op & 64) omDraw::DebugPrintf(x, y, "%s", text.c_str());
         else omDraw::DebugString(x, y, text.c_str());
-        name = "DebugString";
+        name = "DebugString", allowed = fuzz::Anywhere();
         break;
       }
       case 7: {
@@ -73,14 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto flags = static_cast<TextBoxFlags>(in.Raw32());
         if (op & 64) omDraw::DrawTextBox(x, y, r, b, text.c_str(), flags);
         else omDraw::PrepareTextBox(x, y, r, b, text.c_str(), flags);
-        name = "DrawTextBox";
+        name = op & 64 ? "DrawTextBox" : "PrepareTextBox";
+        if (op & 64) allowed = clip;
         break;
       }
       case 8: {
         const float seconds = in.Float();
         for (int k = in.Byte() % 8; k >= 0 && !omDraw::RevealTextBox(seconds); --k) {
         }
-        name = "RevealTextBox";
+        name = "RevealTextBox", allowed = clip;
         break;
       }
       case 9: {
@@ -97,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto flags = static_cast<TextBoxFlags>(in.Raw32());
         if (op & 64) omDraw::DrawSmoothTextBox(x, y, r, b, text.c_str(), flags);
         else omDraw::PrepareSmoothTextBox(x, y, r, b, text.c_str(), flags);
-        name = "DrawSmoothTextBox";
+        name = op & 64 ? "DrawSmoothTextBox" : "PrepareSmoothTextBox";
+        if (op & 64) allowed = clip;
         break;
       }
       case 11: {
@@ -108,7 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 12: {
         omDraw::ReleaseFont();
         omDraw::ShowFrameRate();
-        name = "ShowFrameRate";
+        name = "ShowFrameRate", allowed = fuzz::Anywhere();
+        break;
+      }
+      case 14: {
+        const int32_t l = I(), t = I(), r = I(), b = I();
+        omDraw::SetClipRect(l, t, r, b);
+        name = "SetClipRect";
+        break;
+      }
+      case 15: {
+        // The frame time the reveal counts: any a real frame may take.
+        FrameState.FrameSeconds = static_cast<float>(in.Byte()) / 500.0f;
+        name = "FrameSeconds";
         break;
       }
       default: {
@@ -117,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
+    guard.Check(allowed, name);
     if (GlyphRectCount < 0 || GlyphRectCount > 3200) {
       std::fprintf(stderr, "%s left GlyphRectCount at %d\n", name, GlyphRectCount);
       std::abort();
@@ -124,5 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   omDraw::ReleaseSmoothFont();
   omDraw::ReleaseFont();
+  FrameState.FrameSeconds = 0.0f;
   return 0;
 }
