@@ -19,9 +19,17 @@ print(len(d), *(struct.unpack("<I", d[i:i + 4])[0] for i in (4, 40)) if len(d) >
 PY
 }
 # The header matches the data: RIFF = 36 + data, the file = 44 + data, whole frames.
-check_wav() {  # file, what, least data bytes
+# $4: the bytes the file may hold beyond what its header counts. A commit writes
+# its samples, then the header that counts them: a SIGKILL between the two
+# (a moment, but a busy machine can stop the writer there) leaves that one
+# commit's samples uncounted, never a header that counts more than the file
+# holds. (How often the header is brought up to date is pinned by the unit
+# test AudioCapture.TheHeaderCountsTheSamplesWhileTheFileGrows.)
+check_wav() {  # file, what, least data bytes, [uncounted bytes allowed]
+  local extra
   read -r size riff data < <(wav_sizes "$1")
-  [ "$riff" = $((data + 36)) ] && [ "$size" = $((data + 44)) ] && [ $((data % 4)) = 0 ] ||
+  extra=$((size - 44 - data))
+  [ "$riff" = $((data + 36)) ] && [ "$extra" -ge 0 ] && [ "$extra" -le "${4:-0}" ] && [ $((data % 4)) = 0 ] ||
     fail "$2: the header does not match the data (file $size, RIFF $riff, data $data)"
   [ "$data" -ge "$3" ] || fail "$2: only $data bytes of sound"
 }
@@ -49,7 +57,9 @@ for how in KILL "TERM TERM"; do
   set +e
   { wait $pid; } 2>/dev/null  # (no "Killed" report from the shell)
   set -e
-  check_wav killed.wav "killed by $how" 352800
+  # At most one commit in flight: all that the capture's queue holds (2^19
+  # samples) when a headless run, faster than real time, outruns its writer.
+  check_wav killed.wav "killed by $how" 352800 $((2 ** 19 * 2))
   [ "$(tail -c 1 killed.txt | od -An -c | tr -d ' ')" = '\n' ] || fail "killed by $how: the recording ends inside a line"
   "$PILEFALL" --headless --frames 1 --script killed.txt 2>"$WORK/err.txt" ||
     fail "killed by $how: the recording does not read back: $(cat "$WORK/err.txt")"
