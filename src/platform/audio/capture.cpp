@@ -48,7 +48,8 @@ struct Fd {
 // It stays a valid WAV while it grows: samples are gathered and committed at
 // least every quarter second of sound (and every half second of the wall clock),
 // each commit writing the samples and then a header that counts them, so a run
-// that is killed leaves a file whose header matches its data.
+// that is killed leaves a valid file whose header counts all its data but at
+// most the last commit's (a kill between the two writes).
 class WavWriter {
  public:
   bool Open(const std::string& path, uint32_t rate) {
