@@ -67,6 +67,18 @@ std::vector<win::LOGFONTA> FamilyRecords(const std::map<std::string, FamilyTrait
   return list;
 }
 
+FaceChoice ChoiceFor(const FoundFace& face, const Request& request) {
+  FaceChoice choice;
+  choice.family = face.family;
+  choice.file = face.file;
+  choice.index = face.index;
+  choice.coversJapanese = face.japanese;
+  choice.syntheticBold = request.bold && !face.bold;
+  choice.syntheticItalic = request.italic && !face.italic;
+  choice.cellIsEm = request.standard;
+  return choice;
+}
+
 Request MakeRequest(const win::LOGFONTA& logFont) {
   Request request;
   const std::string name = Cp932ToUtf8(std::string_view(logFont.lfFaceName, strnlen(logFont.lfFaceName, win::LF_FACESIZE)));

@@ -36,6 +36,15 @@ struct FamilyTraits {
 // only differ past the record's field are listed once.
 std::vector<win::LOGFONTA> FamilyRecords(const std::map<std::string, FamilyTraits>& byName);
 
+// What a host found of a face, and the choice it makes for a request: the
+// styles it lacks are made up (synthetic bold and italic).
+struct FoundFace {
+  std::string family, file;  // UTF-8
+  int32_t index = 0;
+  bool japanese = false, bold = false, italic = false;
+};
+FaceChoice ChoiceFor(const FoundFace& face, const Request& request);
+
 // The host's part: every installed family once, and the face a request stands for.
 std::vector<win::LOGFONTA> ListFamilies();
 FaceChoice Resolve(const Request& request);

@@ -88,16 +88,8 @@ const Face* Find(const std::string& family, const Request& request, bool needJap
   return best;
 }
 
-FaceChoice Describe(const Face& face, const Request& request) {
-  FaceChoice choice;
-  choice.family = face.family;
-  choice.file = face.file;
-  choice.index = face.index;
-  choice.coversJapanese = face.japanese;
-  choice.syntheticBold = request.bold && !face.bold;
-  choice.syntheticItalic = request.italic && !face.italic;
-  choice.cellIsEm = request.standard;
-  return choice;
+FaceChoice Describe(const Face& f, const Request& request) {
+  return ChoiceFor({f.family, f.file, f.index, f.japanese, f.bold, f.italic}, request);
 }
 
 }  // namespace

@@ -167,16 +167,8 @@ const InstalledFace* AnyJapanese() {
   return nullptr;
 }
 
-FaceChoice Choice(const InstalledFace& face, const Request& request) {
-  FaceChoice choice;
-  choice.family = face.families.front();
-  choice.file = face.file;
-  choice.index = face.index;
-  choice.coversJapanese = face.japanese;
-  choice.syntheticBold = request.bold && !face.bold;
-  choice.syntheticItalic = request.italic && !face.italic;
-  choice.cellIsEm = request.standard;
-  return choice;
+FaceChoice Choice(const InstalledFace& f, const Request& request) {
+  return ChoiceFor({f.families.front(), f.file, f.index, f.japanese, f.bold, f.italic}, request);
 }
 
 }  // namespace
